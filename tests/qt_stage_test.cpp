@@ -1,0 +1,196 @@
+// The real stage's clock, on Qt's offscreen platform: the pump grid, the tick rules, the
+// random numbers, and the show's first two steps drawn for real.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+
+#include "show/form1.h"
+#include "stage/qt_stage.h"
+
+namespace {
+
+using Clock = QtStage::Clock;
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A form whose ticks run a given script and record when they start and end.
+class ScriptedForm : public FormEvents {
+  public:
+    std::function<void()> load;
+    std::function<void(int tick)> tick;
+    std::vector<Clock::time_point> starts;
+    std::vector<Clock::time_point> ends;
+    int depth = 0;
+    int deepest = 0;
+
+    void Form_Load() override { load(); }
+    void Form_KeyPress(std::int16_t& /*KeyAscii*/) override {}
+    void Timer1_Timer() override {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        starts.push_back(Clock::now());
+        struct Leave {
+            ScriptedForm& form;
+            ~Leave() {
+                form.ends.push_back(Clock::now());
+                --form.depth;
+            }
+        } leave{*this};
+        tick(static_cast<int>(starts.size()) - 1);
+    }
+};
+
+TEST(QtStagePump, ConsecutivePumpsReturnOnAFiveMillisecondGrid) {
+    QtStage stage;
+    stage.DoEvents();  // the first pump of a burst returns at once and starts the grid
+    const auto start = Clock::now();
+    for (int pump = 1; pump < 200; ++pump) {
+        stage.DoEvents();
+    }
+    EXPECT_NEAR(MsBetween(start, Clock::now()), 995, 10);
+}
+
+TEST(QtStageTicks, AnIntervalAssignmentRestartsTheCountdown) {
+    QtStage stage;
+    ScriptedForm form;
+    form.load = [&] { stage.SetInterval(100); };
+    form.tick = [&](int tick) {
+        if (tick == 0) {
+            stage.Sleep(40);
+            stage.SetInterval(100);  // the value already in force still restarts it
+        } else {
+            stage.End();
+        }
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    ASSERT_EQ(form.starts.size(), 2U);
+    EXPECT_NEAR(MsBetween(form.starts[0], form.starts[1]), 140, 15);
+}
+
+TEST(QtStageTicks, ATickDueDuringASleepComesOnceRightAfterTheStep) {
+    QtStage stage;
+    ScriptedForm form;
+    form.load = [&] { stage.SetInterval(50); };
+    form.tick = [&](int tick) {
+        if (tick == 0) {
+            stage.Sleep(180);  // three ticks' worth
+        } else if (tick == 2) {
+            stage.End();
+        }
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    ASSERT_EQ(form.starts.size(), 3U);
+    EXPECT_LT(MsBetween(form.ends[0], form.starts[1]), 15);
+    // The held tick counts as the last tick's start: the next one is a whole interval later.
+    EXPECT_NEAR(MsBetween(form.starts[1], form.starts[2]), 50, 15);
+}
+
+TEST(QtStageTicks, ATickNeverStartsFromAPumpInsideAStep) {
+    QtStage stage;
+    ScriptedForm form;
+    form.load = [&] { stage.SetInterval(20); };
+    form.tick = [&](int tick) {
+        if (tick == 0) {
+            for (int pump = 0; pump < 60; ++pump) {
+                stage.DoEvents();
+            }
+        } else {
+            stage.End();
+        }
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    EXPECT_EQ(form.deepest, 1);
+    ASSERT_EQ(form.starts.size(), 2U);
+    EXPECT_GE(MsBetween(form.starts[0], form.ends[0]), 290);
+    EXPECT_LT(MsBetween(form.ends[0], form.starts[1]), 15);
+}
+
+TEST(QtStageTicks, ClosingTheWindowEndsTheShowAtTheStepsNextPump) {
+    QtStage stage;
+    ScriptedForm form;
+    int pumpsAfterClose = 0;
+    form.load = [&] { stage.SetInterval(10); };
+    form.tick = [&](int /*tick*/) {
+        stage.Window().close();
+        for (;;) {
+            stage.DoEvents();
+            ++pumpsAfterClose;
+        }
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    EXPECT_EQ(pumpsAfterClose, 0);
+    EXPECT_EQ(form.starts.size(), 1U);
+}
+
+TEST(QtStageRandom, RndIsAReproducibleFloatBelowOne) {
+    QtStage stage;
+    std::vector<float> first;
+    stage.Randomize(45296.5F);
+    double sum = 0;
+    for (int draw = 0; draw < 100000; ++draw) {
+        const float x = stage.Rnd();
+        ASSERT_GE(x, 0.0F);
+        ASSERT_LT(x, 1.0F);
+        sum += x;
+        if (draw < 10) {
+            first.push_back(x);
+        }
+    }
+    EXPECT_NEAR(sum / 100000, 0.5, 0.01);
+
+    stage.Randomize(45296.5F);
+    for (const float x : first) {
+        EXPECT_EQ(stage.Rnd(), x);
+    }
+    stage.Randomize(45296.75F);
+    std::set<float> other;
+    for (int draw = 0; draw < 10; ++draw) {
+        other.insert(stage.Rnd());
+    }
+    EXPECT_NE(other, std::set<float>(first.begin(), first.end()));
+}
+
+TEST(QtStageRandom, TimerIsTheTimeOfDayInSeconds) {
+    QtStage stage;
+    const float seconds = stage.Timer();
+    EXPECT_GE(seconds, 0.0F);
+    EXPECT_LT(seconds, 86400.0F);
+}
+
+// The opening zoom and the first typed line, really drawn into the window's backing image.
+TEST(QtStageShow, TheOpeningZoomEndsBlackAndStepOneTypesItsLineInGrey) {
+    QtStage stage;
+    Form1 form(stage);
+    form.Form_Load();
+    for (std::int16_t slot = 0; slot < 18; ++slot) {
+        EXPECT_FALSE(dynamic_cast<QWidget&>(stage.Picture1(slot)).isVisibleTo(&stage.Window()));
+    }
+
+    form.Timer1_Timer();  // step 0, the zoom
+    const QImage& canvas = stage.Window().Canvas();
+    const QRect area(0, 0, 900, 300);
+    auto brightest = [&](const QRect& band) {
+        int most = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QRgb p = canvas.pixel(x, y);
+                most = std::max({most, qRed(p), qGreen(p), qBlue(p)});
+            }
+        }
+        return most;
+    };
+    EXPECT_EQ(brightest(area), 0);
+
+    form.Timer1_Timer();  // step 1, twenty characters fading in at y 40
+    EXPECT_EQ(form.ShowStep, 2);
+    EXPECT_EQ(brightest(QRect(0, 40, 900, 60)), 225);
+    EXPECT_EQ(brightest(QRect(0, 0, 900, 38)), 0);
+    EXPECT_EQ(brightest(QRect(0, 110, 900, 190)), 0);
+}
+
+}  // namespace
