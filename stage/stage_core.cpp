@@ -50,18 +50,18 @@ void StageCore::DoEvents() {
         ShowFrameNow();
     }
     TakeInput();
+    ThrowIfEnding();
     if (trace_ != nullptr) {
         trace_->PumpReturned(idle);
     }
-    ThrowIfEnding();
 }
 
 void StageCore::Sleep(std::int32_t ms) {
     HoldInputUntil(clock_.Sleep(ms, Now()));
+    ThrowIfEnding();
     if (trace_ != nullptr) {
         trace_->SleepReturned();
     }
-    ThrowIfEnding();
 }
 
 // --- the form's handlers and the end of the show -------------------------------------------

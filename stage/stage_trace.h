@@ -1,8 +1,9 @@
 #pragma once
 
 // A hook for measuring the stage: the benchmark and the tests watch through it when a step
-// starts, when every pump and sleep returns and when the window first paints. The shipped
-// program installs none, and the stage then only tests a null pointer.
+// starts, when every pump and sleep returns to the show (one that the show's end cuts short
+// does not) and when the window first paints. The shipped program installs none, and the stage
+// then only tests a null pointer.
 class StageTrace {
   public:
     virtual ~StageTrace() = default;

@@ -38,5 +38,10 @@ foreach(engine chromium firefox webkit)
     add_test(NAME page_${engine} COMMAND e2e_test --page ${engine})
 endforeach()
 add_test(NAME site_chromium COMMAND e2e_test --site)
-set_tests_properties(page_chromium page_firefox page_webkit site_chromium PROPERTIES
+
+# Faults thrown into the page, a tab a fault, side by side in one Chromium, and one in Firefox.
+add_executable(page_fault_test page_fault_test.cpp)
+target_link_libraries(page_fault_test PRIVATE display_session GTest::gtest qorvelin_warnings)
+add_test(NAME page_faults COMMAND page_fault_test)
+set_tests_properties(page_chromium page_firefox page_webkit site_chromium page_faults PROPERTIES
     LABELS "e2e;web" TIMEOUT 300 RESOURCE_LOCK browser)

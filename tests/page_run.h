@@ -19,18 +19,18 @@ struct PagePlan {
     int height = 800;
     bool hideFonts = false;   // the browser sees no installed font
     bool touch = false;       // a touch screen
-    QString breaks;           // "webassembly" or "face": the page cannot play
     bool site = false;        // the site served, played offline after a reload
     bool lighthouse = false;  // and judged by Lighthouse first
     QSize screen;             // a window of width x height on a screen this size (Chromium)
     QString name;             // of the folder its frames are kept in; the engine's by default
     QJsonArray steps;
+    QJsonArray faults;  // instead of steps: each a case of tests/web/fault_sweep.mjs
 };
 
 struct PageRun {
     QString failure;  // why the run could not be recorded; empty when it was
-    // play_page.mjs's record: keyAt, endAt, ticks, title, requests, ...; moments in ms after the
-    // show loaded.
+    // play_page.mjs's record: keyAt, endAt, ticks, title, requests, ..., or for faults what each
+    // case saw; moments in ms after the show loaded.
     QJsonObject record;
     std::map<QString, Frame> frames;
     std::map<QString, std::vector<Frame>> bursts;

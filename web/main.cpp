@@ -23,7 +23,7 @@ class TraceToThePage : public StageTrace {
 }  // namespace
 
 int main() {
-    if (PagePrepare() == 0) {
+    if (PagePrepare() == page::kStopped) {
         return 1;
     }
     TraceToThePage trace;
@@ -35,6 +35,8 @@ int main() {
             return 1;
         }
         PageTrace("end", 0);
-        PageOfferReplay();
+        if (PageOfferReplay() == page::kStopped) {
+            return 1;
+        }
     }
 }

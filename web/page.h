@@ -5,6 +5,10 @@
 // `Page`. None of these calls back into the WebAssembly. PageWait is the one that yields to the
 // browser (Asyncify turns it into an await); PagePrepare and PageOfferReplay wait too, before
 // and after a show.
+//
+// Whatever fails on the page, in these calls or anywhere else, ends in the page's one failure
+// line, and the show stops: an awaited call then returns page::kStopped, and the stage ends the
+// show as failed without another word.
 
 #include <emscripten/em_macros.h>
 
@@ -18,11 +22,12 @@ extern "C" {
 // Seconds since local midnight.
 double PageSecondsSinceMidnight();
 
-// Decodes the show's face and the card faces; 0, once the page has said why, when it cannot.
+// Decodes the show's face and the card faces: 0, or page::kStopped when it cannot.
 int PagePrepare() PAGE_AWAITS(PagePrepare);
 // Yields to the browser until `until` (performance.now(); none when negative), until the
 // viewport or the page's visibility changes, or, when `forInput`, until a key or a tap comes.
-// Returns when what ended the wait came: the input's own moment, or the time it ended.
+// Returns when what ended the wait came: the input's own moment, or the time it ended; or
+// page::kStopped.
 double PageWait(double until, int forInput) PAGE_AWAITS(PageWait);
 // The next key code the viewer typed (a tap counts as a space), or -1 when there is none.
 int PageNextKey();
@@ -47,9 +52,9 @@ void PageShowCard(int slot, int visible);
 void PageSay(const char16_t* line, int length);
 
 void PageKeepAwake(int wanted);
-// Shows the replay button and returns once it has been pressed.
-void PageOfferReplay() PAGE_AWAITS(PageOfferReplay);
-// One line on the page and in the console (UTF-8); the first one stands.
+// Shows the replay button and returns 0 once it has been pressed, or page::kStopped.
+int PageOfferReplay() PAGE_AWAITS(PageOfferReplay);
+// One line on the page and in the console (UTF-8), and the show stops; the first one stands.
 void PageFail(const char* message);
 // Tells whoever measures the show what it did: the show's load, each step's start and the show's
 // end are marks on the page's performance timeline ("qorvelin:tick"), and a page that defines

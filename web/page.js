@@ -1,8 +1,9 @@
 // The page's side of the show: its state, its listeners and what the calls of the browser's
 // stage (web/page.cpp, where each stands with its script) have in common. It keeps the viewer's
 // input for the stage's next pump and wakes the stage when it waits. The listeners only ever
-// queue and wake: they never call into the WebAssembly, which may be paused in a wait. The
-// values it shares with the stage's C++ are the build's `pageValues` (web/page_values.h).
+// queue and wake: they never call into the WebAssembly, which may be paused in a wait. Whatever
+// fails ends in one line on the page, and the show stops (fail). The values it shares with the
+// stage's C++ are the build's `pageValues` (web/page_values.h).
 'use strict';
 
 const Page = {
@@ -18,6 +19,8 @@ const Page = {
   keys: [],       // key codes waiting for the stage's next pump
   changes: 0,     // what changed since the stage last looked: pageValues.kResized | kVisibility
   waiter: null,   // the stage's current wait, if it waits
+  endReplayOffer: null,  // while the replay button is offered
+  stopped: false, // by a failure, which the page has shown
   channel: null,
   messageTasks: [],
   wakeLock: null,
@@ -28,6 +31,10 @@ const Page = {
   fill: '',
 
   start() {
+    this.listenForFailures();
+    if (typeof WebAssembly !== 'object') {
+      this.fail('這個瀏覽器不支援 WebAssembly，無法播放，請改用新版的瀏覽器 (this browser has no WebAssembly: use a current one)');
+    }
     this.drawing = document.getElementById('drawing');
     this.context = this.drawing.getContext('2d', {alpha: false});
     this.spoken = document.getElementById('spoken');
@@ -76,6 +83,30 @@ const Page = {
         if (worker.state === 'redundant') notKept('its worker did not install');
       });
     }, error => notKept(error));
+  },
+
+  // Wakes the stage from what it awaits (web/page.cpp) with what `start`'s promise gives; with
+  // pageValues.kStopped once the show has stopped, also when it stops meanwhile. What fails in
+  // the promise or on the stack that the stage resumes on is the show's failure.
+  resume(wakeUp, start) {
+    const settled = async () => {
+      try {
+        if (!this.stopped) {
+          const value = await start();
+          if (!this.stopped) return value;
+        }
+      } catch (error) {
+        this.failWith(error);
+      }
+      return pageValues.kStopped;
+    };
+    settled().then(value => {
+      try {
+        wakeUp(value);
+      } catch (error) {
+        this.failWith(error);
+      }
+    });
   },
 
   // Decodes the face and the card faces; an error message, or '' once all are ready.
@@ -162,6 +193,7 @@ const Page = {
   // moment that ended the wait: the input's own, or the time it ended.
   wait(until, forInput) {
     return new Promise(resolve => {
+      if (this.stopped) return resolve(pageValues.kStopped);
       if (this.changes !== 0 || (forInput && this.keys.length > 0)) return resolve(performance.now());
       const long = until - performance.now() > this.wakeEarlyMs;
       const waiter = {forInput, long, timer: 0, done: (at = performance.now()) => {
@@ -290,25 +322,55 @@ const Page = {
     }
   },
 
-  // The show is over: one button plays it again.
+  // The show is over: one button plays it again. Resolves with 0 once it is pressed.
   offerReplay() {
     const button = document.getElementById('replay');
     return new Promise(resolve => {
+      const end = value => {
+        this.endReplayOffer = null;
+        button.hidden = true;
+        resolve(value);
+      };
+      this.endReplayOffer = end;
       button.hidden = false;
       button.focus();
-      button.addEventListener('click', () => {
-        button.hidden = true;
-        resolve();
-      }, {once: true});
+      button.addEventListener('click', () => end(0), {once: true});
     });
   },
 
-  // One line on the page and in the console; the first reason stands.
+  // --- failing -----------------------------------------------------------------------------
+
+  // Every failure ends in fail, once: an error in a task of the page's own or in one of its
+  // listeners, a rejected promise that nobody handles, and what fails in what the stage awaits
+  // or on the stack it resumes on (resume). An abort of the runtime comes through
+  // Module.onAbort. The browser's own report of the error stays out of the console: the
+  // failure line says it.
+  listenForFailures() {
+    addEventListener('error', event => {
+      event.preventDefault();
+      this.failWith(event.error ?? event.message);
+    });
+    addEventListener('unhandledrejection', event => {
+      event.preventDefault();
+      this.failWith(event.reason);
+    });
+  },
+
+  failWith(error) {
+    this.fail(pageValues.kStoppedByAnError + (error instanceof Error ? error.message : error) + ')');
+  },
+
+  // One line on the page and in the console, and the show stops: what the stage awaits ends
+  // with pageValues.kStopped, and nothing waits or ticks any more. The first reason stands.
   fail(message) {
+    if (this.stopped) return;
+    this.stopped = true;
     const line = document.getElementById('failure');
-    if (!line.hidden) return;
     line.textContent = message;
     line.hidden = false;
+    this.waiter?.done(pageValues.kStopped);
+    this.endReplayOffer?.(pageValues.kStopped);
+    this.keepAwake(false);
     console.error('qorvelin: ' + message);
   },
 };

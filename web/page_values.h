@@ -5,6 +5,10 @@
 // `inline constexpr TYPE kName = VALUE;`, with a whole number or a string for its value.
 namespace page {
 
+// What an awaited call (PagePrepare, PageWait, PageOfferReplay) returns once the page has stopped
+// the show on a failure, which it has then shown.
+inline constexpr int kStopped = -1;
+
 // What PageTakeChanges() reports, one bit each.
 inline constexpr int kResized = 1;     // the viewport has a new size
 inline constexpr int kVisibility = 2;  // the page was hidden, or seen again

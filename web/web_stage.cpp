@@ -44,7 +44,9 @@ bool WebStage::Play(FormEvents& form) {
     Load(form);
     while (!Ending()) {
         const std::optional<ShowClock::Ms> due = TickDue();
-        PageWait(due ? due->count() : -1, 1);
+        if (!Wait(due ? due->count() : -1, true)) {
+            break;
+        }
         TakeInput();
         if (due && !Ending() && Now() >= *due) {
             Tick();
@@ -71,16 +73,27 @@ ShowClock::Ms WebStage::Now() const {
     return ShowClock::Ms(emscripten_get_now());
 }
 
+std::optional<double> WebStage::Wait(double until, bool forInput) {
+    const double moment = PageWait(until, forInput ? 1 : 0);
+    if (moment == page::kStopped) {
+        EndShow(Outcome::Failed);
+        return std::nullopt;
+    }
+    return moment;
+}
+
 // From the moment the key or the tap came: the browser takes a few ms to hand it over.
 ShowClock::Ms WebStage::WaitForAnEvent() {
-    return ShowClock::Ms(PageWait(-1, 1));
+    return ShowClock::Ms(Wait(-1, true).value_or(Now().count()));
 }
 
 // Yields to the browser until `until`, answering a new viewport or visibility meanwhile; the
 // keys wait for the next pump.
 void WebStage::HandleEventsUntil(ShowClock::Ms until) {
     while (Now() < until) {
-        PageWait(until.count(), 0);
+        if (!Wait(until.count(), false)) {
+            return;
+        }
         HandlePageChanges();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class WebCardPane : public PlacedPane {
 // viewport by the fit rule, as the desktop's stage does.
 //
 // The show's steps are synchronous; every wait (a pump, a sleep, the time between ticks)
-// yields to the browser through the page's Wait, which Asyncify turns into an await. The
+// yields to the browser through the page's Wait, which Asyncify turns into an await. A wait
+// that returns page::kStopped ends the show as failed: the page has stopped it and said why. The
 // page's listeners only queue input and note changes, and the stage takes them at its next
 // look: keys at pumps and between ticks, a new viewport or visibility at once. A sleep holds
 // the keys for the next pump. A pump with nothing new waits for input, so the key wait costs
@@ -65,6 +67,9 @@ class WebStage : public StageCore {
     void StepStarting() override;
     void SayWhatFailed(const std::string& what) override;
 
+    // Yields to the browser (PageWait); the moment it returns, or none once the page has
+    // stopped the show.
+    std::optional<double> Wait(double until, bool forInput);
     void HandlePageChanges();
     void Fit();
 

@@ -69,9 +69,14 @@ async function openPuppeteer({engine, width, height, hideFonts, touch, served, s
         })
       : await puppeteer.launch({browser: 'firefox', executablePath: '/usr/bin/firefox-esr',
                                 headless: true, env, defaultViewport: viewport});
-  const page = (await browser.pages())[0] ?? await browser.newPage();
+  const tab = await tabOf((await browser.pages())[0] ?? await browser.newPage(), browser,
+                          {engine, viewport, served});
+  if (windowed) await fitWindowTo(tab.page, width, height);
+  return tab;
+}
+
+async function tabOf(page, browser, {engine, viewport, served}) {
   if (viewport) await page.setViewport(viewport);  // Firefox's first tab does not take the default one
-  if (windowed) await fitWindowTo(page, width, height);
   const requests = [];
   if (!served) {
     await blockRequests(page, requests);
@@ -86,7 +91,14 @@ async function openPuppeteer({engine, width, height, hideFonts, touch, served, s
   page.on('console', message => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   page.on('pageerror', error => consoleErrors.push(String(error)));
   return {
-    engine, requests, consoleErrors,
+    engine, requests, consoleErrors, page,
+    // Another tab of the same browser, in a window and a context of its own: it plays as the
+    // first does, seen and at full speed, and shares nothing with it.
+    another: async () => {
+      const context = await browser.createBrowserContext();
+      const tab = await tabOf(await context.newPage(), browser, {engine, viewport, served});
+      return {...tab, close: () => context.close()};
+    },
     beforeLoad: script => page.evaluateOnNewDocument(script),
     goto: url => page.goto(url),
     reload: () => page.reload(),
@@ -103,7 +115,11 @@ async function openPuppeteer({engine, width, height, hideFonts, touch, served, s
     tap: (x, y) => page.touchscreen.tap(x, y),
     doubleClick: (x, y) => page.mouse.click(x, y, {count: 2}),
     // Another tab in front hides this one; bringing it back shows it again.
-    hide: async () => { const other = await browser.newPage(); await other.bringToFront(); return other; },
+    hide: async () => {
+      const other = await page.browserContext().newPage();
+      await other.bringToFront();
+      return other;
+    },
     show: async other => { await page.bringToFront(); await other.close(); },
     close: () => browser.close(),
   };

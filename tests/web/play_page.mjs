@@ -5,8 +5,8 @@
 //
 //   node play_page.mjs PLAN.json
 //
-// The plan: {engine, page, width, height, hideFonts, touch, breaks, site, screen, lighthouse,
-// out, steps: [...]}, each step one of
+// The plan: {engine, page, width, height, hideFonts, touch, site, screen, lighthouse, out,
+// steps: [...] or faults: [...]}, each step one of
 //   {capture: NAME, at}                one screenshot
 //   {burst: NAME, from, until}         screenshots one after another
 //   {quiet: NAME, from, until}         counts the pumps in that span (where a trace can be set)
@@ -19,9 +19,8 @@
 //   {doubleClick: NAME, at}            a double click in the middle of the page
 //   {axe: NAME, at}                    what axe-core finds wrong with the page for its readers
 // Moments are ms after the show loaded, after the key press with {after: "key"}, or after the
-// page started step N of the show with {after: N}. A plan that
-// `breaks` the page ("webassembly": the browser has none; "face": the face does not load) has
-// no steps: the page is only looked at a moment after it opened.
+// page started step N of the show with {after: N}. A plan of `faults` instead of steps plays
+// each fault in a tab of its own (fault_sweep.mjs).
 //
 // A plan with a `site` (the folder make web writes) serves it on 127.0.0.1 under /qorvelin/,
 // has Lighthouse judge it where the plan asks, visits it once, reloads it to see its worker
@@ -32,6 +31,7 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileUrl, open, serveSite} from './browsers.mjs';
+import {sweepFaults} from './fault_sweep.mjs';
 
 const plan = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 fs.mkdirSync(plan.out, {recursive: true});
@@ -41,7 +41,11 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)))
 const server = plan.site ? await serveSite(plan.site) : null;
 const tab = await open({...plan, served: Boolean(server)});
 try {
-  await play();
+  if (plan.faults) {
+    Object.assign(record, await sweepFaults(tab, plan, {followShow, until}));
+  } else {
+    await play();
+  }
 } catch (error) {
   record.failure = String(error && error.stack || error);
 } finally {
@@ -53,10 +57,6 @@ try {
 }
 
 async function play() {
-  if (plan.breaks) {
-    await lookAtBrokenPage();
-    return;
-  }
   if (tab.engine !== 'webkit') {
     await tab.beforeLoad(() => {
       window.qorvelinPumps = [];
@@ -68,35 +68,8 @@ async function play() {
   } else {
     await tab.goto(fileUrl(plan.page));
   }
-  const marks = name => tab.evaluate(
-      `performance.getEntriesByName('qorvelin:${name}').map(mark => mark.startTime)`);
-  const until = async (condition, timeoutMs, what, everyMs = 20) => {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      const value = await condition();
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`no ${what} within ${timeoutMs} ms`);
-      await sleep(everyMs);
-    }
-  };
-  const loads = await until(async () => {
-    const all = await marks('load');
-    return all.length > 0 && all;
-  }, 20000, 'load');
-  const loadAt = loads[0];
-
-  // The page's clock, read from here: performance.now() in the page, ms.
-  const sent = Date.now();
-  const pageNow = await tab.evaluate('performance.now()');
-  const offset = pageNow - (sent + Date.now()) / 2;
-  const now = () => Date.now() + offset - loadAt;
-  const stepStart = step => until(async () => {
-    const ticks = await marks('tick');
-    return ticks.length > step && ticks[step] - loadAt;
-  }, 120000, `step ${step}`, 100);
-  const moment = async (at, after) =>
-    at + (after === undefined ? 0 : after === 'key' ? record.keyAt : await stepStart(after));
-  const waitUntil = async at => sleep(at - now());
+  const {marks, loadAt, now, moment: showMoment, waitUntil} = await followShow(tab);
+  const moment = (at, after) => after === 'key' ? at + record.keyAt : showMoment(at, after);
   let shots = 0;
   const capture = async name => {
     const at = now();
@@ -188,6 +161,42 @@ async function play() {
       "performance.getEntriesByType('resource').map(entry => entry.name)");
 }
 
+async function until(condition, timeoutMs, what, everyMs = 20) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`no ${what} within ${timeoutMs} ms`);
+    await sleep(everyMs);
+  }
+}
+
+// The show's clock in a tab, from the moment it has loaded: the page's marks ("load", "tick",
+// "end"), the time now in ms after the load, and the moment `at` ms after the load, or after
+// step `after` began.
+async function followShow(tab) {
+  const marks = name => tab.evaluate(
+      `performance.getEntriesByName('qorvelin:${name}').map(mark => mark.startTime)`);
+  const loads = await until(async () => {
+    const all = await marks('load');
+    return all.length > 0 && all;
+  }, 20000, 'load');
+  const loadAt = loads[0];
+
+  // The page's clock, read from here: performance.now() in the page, ms.
+  const sent = Date.now();
+  const pageNow = await tab.evaluate('performance.now()');
+  const offset = pageNow - (sent + Date.now()) / 2;
+  const now = () => Date.now() + offset - loadAt;
+  const stepStart = step => until(async () => {
+    const ticks = await marks('tick');
+    return ticks.length > step && ticks[step] - loadAt;
+  }, 120000, `step ${step}`, 100);
+  const moment = async (at, after) => at + (after === undefined ? 0 : await stepStart(after));
+  const waitUntil = async at => sleep(at - now());
+  return {marks, loadAt, now, moment, waitUntil};
+}
+
 // Lighthouse's judgement where the plan asks for it, then the first visit, which installs
 // the worker; a reload, which the worker answers; and, with the server gone, the reload that
 // the show is watched in. Firefox spends a few hundred ms of the next page's time cleaning up
@@ -247,20 +256,4 @@ async function axe() {
     return violations.map(rule => rule.id + ': ' + rule.nodes.map(node => node.target.join(' ')).join(', '));
   })()`);
   return violations;
-}
-
-async function lookAtBrokenPage() {
-  if (plan.breaks === 'face') {
-    await tab.beforeLoad(() => {
-      FontFace.prototype.load = () => Promise.reject(new Error('a face that cannot load'));
-    });
-  } else {
-    await tab.beforeLoad(() => { delete globalThis.WebAssembly; });
-  }
-  await tab.goto(fileUrl(plan.page));
-  await sleep(2000);
-  record.frames.broken = {file: 'broken.png', at: 2000};
-  fs.writeFileSync(path.join(plan.out, 'broken.png'), await tab.screenshot());
-  record.failureLine = await tab.evaluate(
-      "document.getElementById('failure').hidden ? '' : document.getElementById('failure').textContent");
 }

@@ -1,0 +1,168 @@
+// Faults thrown into the page, one case a tab, and what the viewer saw of each. A case breaks
+// things that the page calls on the browser, or members of the page's own state: each of its
+// `breaks`, {member: 'Owner.path.name', as, nth, every}, makes a method throw (as 'call', the
+// default) or its promise reject ('reject'), or a property's getter or setter throw ('get',
+// 'set'), on its `nth` call (1 by default), and on every one after it too when `every`; or
+// takes the member away ('absent'). They break from the moment the case names, `at` ms after
+// the show loaded or after step `after` began, or from before the page loads (`beforeLoad`).
+// A case may then press a key or hide the tab for a moment (`then`), for what only input or a
+// hidden page makes the show call. A case that comes after the key wait has its key pressed at
+// `key`, {at, after}, first.
+//
+// For each case it records the failure line, when it showed after the first fault, the
+// console's errors, and whether the show went on: once the line shows, it presses a key and
+// waits a second, and records the steps, pumps and sleeps that came after the line and
+// whether the page was left waiting; then a screenshot. A case that `playsOn` records how
+// many steps began after its fault instead. It judges nothing: the end-to-end test does.
+//
+// The tabs play side by side, each in a window of its own: the cases timed from a step of the
+// show (the cards, the key wait, the end) from the start, the others a few at a time beside
+// them.
+
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileUrl} from './browsers.mjs';
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
+const kShortCasesAtOnce = 2;
+const kLineWithinMs = 5000;
+const kQuietMs = 1000;
+
+// In the page, before it loads: the stage's trace, and the moment the failure line shows.
+function watchThePage() {
+  window.qorvelinEvents = [];
+  window.qorvelinTrace = (event, at) => window.qorvelinEvents.push([event, at]);
+  new MutationObserver(() => {
+    const line = document.getElementById('failure');
+    if (line && !line.hidden) window.qorvelinFailedAt ??= performance.now();
+  }).observe(document, {subtree: true, attributes: true, attributeFilter: ['hidden']});
+}
+
+// In the page: `owner[member]` fails as `how` says, and the moment it first fails is kept.
+function breakMember(owner, member, {as, nth, every}) {
+  if (as === 'absent') {
+    delete owner[member];
+    window.qorvelinFaultAt = performance.now();
+    return;
+  }
+  let calls = 0;
+  const failsNow = () => {
+    ++calls;
+    if (calls < nth || (calls > nth && !every)) return false;
+    window.qorvelinFaultAt ??= performance.now();
+    return true;
+  };
+  const fault = () => new Error(`${member} fails, as the test made it`);
+  const old = Object.getOwnPropertyDescriptor(owner, member) ??
+      {value: owner[member], writable: true, enumerable: false};
+  let value = old.value;  // of a plain data member, read through the getter below
+  let broken;
+  if (as === 'get') {
+    broken = {
+      get() {
+        if (failsNow()) throw fault();
+        return old.get ? old.get.call(this) : value;
+      },
+      set: old.set ?? (newValue => { value = newValue; }),
+    };
+  } else if (as === 'set') {
+    broken = {get: old.get, set(newValue) {
+      if (failsNow()) throw fault();
+      old.set.call(this, newValue);
+    }};
+  } else {
+    broken = {writable: true, value(...args) {
+      if (failsNow()) {
+        if (as === 'reject') return Promise.reject(fault());
+        throw fault();
+      }
+      return old.value.apply(this, args);
+    }};
+  }
+  Object.defineProperty(owner, member, {configurable: true, enumerable: old.enumerable, ...broken});
+}
+
+function breakScript({breaks}) {
+  return breaks.map(({member, as = 'call', nth = 1, every = false}) => {
+    const dot = member.lastIndexOf('.');
+    return `(${breakMember})(${member.slice(0, dot)}, ${JSON.stringify(member.slice(dot + 1))}, ` +
+           `${JSON.stringify({as, nth, every})});`;
+  }).join('\n');
+}
+
+const kLineShows = 'window.qorvelinFailedAt !== undefined';
+const kStepAfterFault = `window.qorvelinFaultAt !== undefined &&
+    performance.getEntriesByName('qorvelin:tick').some(mark => mark.startTime > qorvelinFaultAt)`;
+const kSeen = `(() => {
+  const failedAt = window.qorvelinFailedAt ?? null;
+  const faultAt = window.qorvelinFaultAt ?? null;
+  const line = document.getElementById('failure');
+  return {
+    line: line.hidden ? '' : line.textContent, failedAt, faultAt,
+    afterLine: failedAt === null ? [] : qorvelinEvents
+        .filter(([event, at]) => at > failedAt && event !== 'key').map(([event]) => event),
+    keyAfterLine: qorvelinEvents.some(([event, at]) => at > failedAt && event === 'key'),
+    stepsAfterFault: faultAt === null ? 0 :
+        performance.getEntriesByName('qorvelin:tick').filter(mark => mark.startTime > faultAt).length,
+    waiting: typeof Page === 'object' && Page.waiter !== null,
+  };
+})()`;
+
+async function playCase(tab, fault, {page, out, followShow, until}) {
+  await tab.beforeLoad(watchThePage);
+  if (fault.beforeLoad) await tab.beforeLoad(breakScript(fault));
+  await tab.goto(fileUrl(page));
+  if (!fault.beforeLoad) {
+    const show = await followShow(tab);
+    if (fault.key) {
+      await show.waitUntil(await show.moment(fault.key.at, fault.key.after));
+      await tab.pressKey();
+    }
+    await show.waitUntil(await show.moment(fault.at ?? 0, fault.after));
+    await tab.evaluate(breakScript(fault));
+    if (fault.then === 'key') {
+      await tab.pressKey();
+    } else if (fault.then === 'hide') {
+      const other = await tab.hide();
+      await sleep(300);
+      await tab.show(other);
+    }
+  }
+  const shown = await until(() => tab.evaluate(fault.playsOn ? kStepAfterFault : kLineShows),
+                            kLineWithinMs, 'outcome').catch(() => false);
+  if (shown && !fault.playsOn) {
+    await tab.pressKey();
+    await sleep(kQuietMs);
+  }
+  const seen = await tab.evaluate(kSeen);
+  seen.consoleErrors = tab.consoleErrors;
+  const file = `${fault.name.replace(/[^A-Za-z0-9]+/g, '-')}.png`;
+  fs.writeFileSync(path.join(out, file), await tab.screenshot());
+  return [seen, {file, at: 0}];
+}
+
+// Plays every case of `faults` in a tab of its own, beside `tab`, in the same browser: what
+// each saw, and its screenshot, by the case's name. A single case plays in `tab` itself.
+export async function sweepFaults(tab, {faults, page, out}, helpers) {
+  const cases = {};
+  const frames = {};
+  const play = async fault => {
+    const caseTab = faults.length === 1 ? tab : await tab.another();
+    try {
+      [cases[fault.name], frames[fault.name]] =
+          await playCase(caseTab, fault, {page, out, ...helpers});
+    } catch (error) {
+      cases[fault.name] = {failure: String(error && error.stack || error)};
+    } finally {
+      if (caseTab !== tab) await caseTab.close().catch(() => {});
+    }
+  };
+  const fromAStep = fault => fault.after !== undefined;
+  const long = Promise.all(faults.filter(fromAStep).map(play));
+  const short = faults.filter(fault => !fromAStep(fault));
+  const lanes = Array.from({length: kShortCasesAtOnce}, async () => {
+    while (short.length > 0) await play(short.shift());
+  });
+  await Promise.all([long, ...lanes]);
+  return {cases, frames};
+}
