@@ -146,7 +146,8 @@ release-build:
 	cmake --build $(RELEASE_BUILD) --target qorvelin documents
 
 # The release files, from a commit: the page, the site, the package and the source, with
-# their SHA256SUMS (tools/release.py). CPack gives the package's own members the modes of
+# their SHA256SUMS (tools/release.py), in $(DIST), beside what else it holds and in place of
+# an earlier release. CPack gives the package's own members the modes of
 # the files it writes them from, so it writes them under a fixed umask.
 dist:
 	@$(INSTALL) play package web release
@@ -155,8 +156,9 @@ dist:
 	umask 022 && $(SOURCE_DATE) cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -G DEB \
 		-B $(RELEASE_BUILD)
 	$(SOURCE_DATE) python3 tools/release.py dist $(VERSION) $(PAGE) $(WEB_BUILD)/site \
-		$(RELEASE_BUILD)/$(DEB) $(DIST)
-	@echo "make dist: $(DIST)/"; cd $(DIST) && ls -l --time-style=+ | tail -n +2 && cat SHA256SUMS
+		$(RELEASE_BUILD)/$(DEB) "$(DIST)"
+	@echo "make dist: $(DIST)/"; cd "$(DIST)" && \
+		ls -l --time-style=+ $$(cut -d' ' -f3 SHA256SUMS) SHA256SUMS && cat SHA256SUMS
 
 # make dist in two fresh clones of HEAD, at different paths and times, under different umasks,
 # time zones and locales; the two must be the same bytes. Where not, diffoscope says where.
@@ -273,5 +275,8 @@ format-check:
 	@clang-format --dry-run --Werror $(CXX_FILES)
 	@echo "clang-format: $(words $(CXX_FILES)) files clean"
 
+# The build folders by their own names, whatever the variables say, and of $(DIST) only the
+# release that make dist wrote there.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(RELEASE_BUILD) $(DIST)
+	rm -rf build build-asan build-web build-release
+	test ! -e "$(DIST)" || python3 tools/release.py clean "$(DIST)"

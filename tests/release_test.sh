@@ -4,7 +4,8 @@
 # every file is there and SHA256SUMS checks them; the page and the site's index.html carry
 # the same show; the source archive, unpacked, builds the same page and the site that the zip
 # unpacks to, and packs itself again byte for byte; the package's program passes
-# hardening-check, and its metadata carries the source's date.
+# hardening-check, and its metadata carries the source's date. A release written into a
+# folder that holds other files leaves them there, as make clean does.
 # Usage: release_test.sh SOURCE_DIR WEB_BUILD RELEASE_BUILD VERSION [CPACK]
 set -euo pipefail
 
@@ -106,6 +107,40 @@ fi
     "$dist/$page" "$site" "$dist/$deb" dist)
 cmp "$unpacked/dist/$source_tar" "$dist/$source_tar" ||
     fail "the unpacked source archive makes another source archive"
+
+echo "== a release beside other files"
+# As `make dist DIST=~/Desktop` writes it: the others stay, and a second release replaces the
+# first; a SHA256SUMS that no release wrote is not overwritten.
+desk=$scratch/desk
+mkdir -p "$desk/notes" "$scratch/other"
+echo mine >"$desk/notes.txt"
+echo mine >"$desk/notes/more.txt"
+for round in first second; do
+    python3 "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$desk" ||
+        fail "the $round release beside other files failed"
+done
+[ "$(LC_ALL=C ls "$desk")" = "$(printf '%s\n' $expected notes notes.txt | LC_ALL=C sort)" ] ||
+    fail "beside other files, the folder holds: $(ls "$desk" | xargs)"
+(cd "$desk" && sha256sum --check --strict --quiet SHA256SUMS) ||
+    fail "the release beside other files does not check"
+echo "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  mine.iso" \
+    >"$scratch/other/SHA256SUMS"
+if python3 "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$scratch/other" \
+    2>"$scratch/refusal"; then
+    fail "a release overwrote a SHA256SUMS that no release wrote"
+fi
+[ "$(wc -l <"$scratch/refusal")" -eq 1 ] && [ "$(ls "$scratch/other")" = SHA256SUMS ] &&
+    grep -q mine.iso "$scratch/other/SHA256SUMS" ||
+    fail "a refused release said more than one line or changed the folder: $(cat "$scratch/refusal")"
+
+echo "== make clean"
+# In the unpacked source, whose build folders are there: they go, and of the folder that DIST
+# names only the release.
+env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$unpacked" clean DIST="$desk" >/dev/null ||
+    fail "make clean failed"
+[ ! -e "$unpacked/build-web" ] || fail "make clean left build-web/"
+[ "$(ls "$desk" | xargs)" = "notes notes.txt" ] && [ "$(cat "$desk/notes/more.txt")" = mine ] ||
+    fail "make clean DIST=FOLDER left in it: $(ls "$desk" | xargs)"
 
 echo "== the package's program"
 dpkg-deb -x "$dist/$deb" "$scratch/root"

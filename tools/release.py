@@ -3,7 +3,13 @@
     release.py date       prints the source's date, in seconds since 1970 (SOURCE_DATE_EPOCH)
     release.py committed  fails with one line where a tracked file has uncommitted changes
     release.py dist VERSION PAGE SITE DEB OUT
-                          writes the release into the folder OUT, in place of what it held
+                          writes the release into the folder OUT, in place of an earlier one
+    release.py clean OUT  deletes the release that the folder OUT holds, and OUT if it is then
+                          empty
+
+OUT may hold other files too: they stay where they are. A release in OUT is the files its
+SHA256SUMS names, when it names release files only; a file that would be overwritten and is
+not part of such a release makes `dist` refuse, with one line.
 
 In a git checkout the source is the tracked files and its date the last commit's. In an
 unpacked source archive, which has no history, the source is every file but what .gitignore
@@ -23,6 +29,7 @@ import hashlib
 import io
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +39,9 @@ import time
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+SUMS = "SHA256SUMS"
+# The names of the release's files, of any version and architecture; SHA256SUMS names them.
+RELEASE_FILE = re.compile(r"qorvelin-[\w.]+(?:\.html|-site\.zip|\.tar\.gz)|qorvelin_[\w.]+_\w+\.deb")
 
 
 def git(*arguments):
@@ -141,31 +151,61 @@ def write_sums(folder):
     for path in sorted(folder.iterdir()):
         digest = hashlib.sha256(path.read_bytes()).hexdigest()
         lines.append(f"{digest}  {path.name}\n")
-    (folder / "SHA256SUMS").write_text("".join(lines), encoding="ascii")
+    (folder / SUMS).write_text("".join(lines), encoding="ascii")
+
+
+def earlier_release(folder):
+    """The names of the files of a release that the folder holds, SHA256SUMS last; none when it
+    holds no SHA256SUMS, or one that names anything but release files."""
+    sums = folder / SUMS
+    if not sums.is_file():
+        return []
+    names = []
+    for line in sums.read_text(encoding="utf-8", errors="replace").splitlines():
+        digest, _, name = line.partition("  ")
+        if not re.fullmatch(r"[0-9a-f]{64}", digest) or not RELEASE_FILE.fullmatch(name):
+            return []
+        names.append(name)
+    return [name for name in names if (folder / name).is_file()] + [SUMS]
 
 
 def dist(version, page, site, deb, out):
     date = release_date()
     out = pathlib.Path(out)
+    if os.path.lexists(out) and not out.is_dir():
+        sys.exit(f"make dist: {out} is not a folder; name a folder, as DIST=FOLDER")
+    earlier = earlier_release(out)
+    names = [f"qorvelin-{version}.html", f"qorvelin-{version}-site.zip", pathlib.Path(deb).name,
+             f"qorvelin-{version}.tar.gz", SUMS]
+    in_the_way = [name for name in names if os.path.lexists(out / name) and name not in earlier]
+    if in_the_way:
+        sys.exit(f"make dist: {out} holds {', '.join(in_the_way)}, which no release made; "
+                 "name another folder, as DIST=FOLDER")
     # Written in a scratch folder outside the source, which it would otherwise become part of,
-    # and then put in OUT's place, so that OUT holds a whole release or none.
+    # and then put in place of the earlier release, SHA256SUMS last.
     staging = pathlib.Path(tempfile.mkdtemp(prefix="qorvelin-dist."))
     try:
-        shutil.copyfile(page, staging / f"qorvelin-{version}.html")
-        write_site_zip(pathlib.Path(site), staging / f"qorvelin-{version}-site.zip", date)
-        shutil.copyfile(deb, staging / pathlib.Path(deb).name)
-        write_source_tar(version, staging / f"qorvelin-{version}.tar.gz", date)
+        shutil.copyfile(page, staging / names[0])
+        write_site_zip(pathlib.Path(site), staging / names[1], date)
+        shutil.copyfile(deb, staging / names[2])
+        write_source_tar(version, staging / names[3], date)
         write_sums(staging)
-        for path in staging.iterdir():
-            path.chmod(0o644)
-        staging.chmod(0o755)
-        if out.exists():
-            shutil.rmtree(out)
-        out.parent.mkdir(parents=True, exist_ok=True)
-        shutil.move(staging, out)
-    except BaseException:
+        out.mkdir(mode=0o755, parents=True, exist_ok=True)
+        for name in earlier:
+            (out / name).unlink()
+        for name in names:
+            (staging / name).chmod(0o644)
+            shutil.move(staging / name, out / name)
+    finally:
         shutil.rmtree(staging, ignore_errors=True)
-        raise
+
+
+def clean(out):
+    out = pathlib.Path(out)
+    for name in earlier_release(out):
+        (out / name).unlink()
+    if out.is_dir() and not any(out.iterdir()):
+        out.rmdir()
 
 
 def main():
@@ -176,6 +216,8 @@ def main():
         committed()
     elif command == "dist" and len(sys.argv) == 7:
         dist(*sys.argv[2:])
+    elif command == "clean" and len(sys.argv) == 3:
+        clean(sys.argv[2])
     else:
         sys.exit(__doc__)
 
