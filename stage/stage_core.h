@@ -94,6 +94,9 @@ class StageCore : public StageServices {
     // The show is to end this way; the first reason stands.
     void EndShow(Outcome outcome);
     bool Ending() const { return outcome_.has_value(); }
+    // A failure of the stage's own, outside the form's handlers: the show is to end, and the
+    // viewer is told what failed; the first reason stands.
+    void Fail(const std::string& what);
     // When the next tick is due, if the timer ticks at all.
     std::optional<ShowClock::Ms> TickDue() const { return clock_.TickDue(); }
     bool InStep() const { return clock_.InStep(); }
@@ -105,7 +108,6 @@ class StageCore : public StageServices {
     // Runs one of the form's handlers. The show's end unwinds to here; any other exception is
     // a failure of the show or of the stage.
     void RunHandler(const std::function<void()>& handler);
-    void Fail(const std::string& what);
     void ThrowIfEnding() const;
 
     TextDrawing drawing_;

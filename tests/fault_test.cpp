@@ -790,6 +790,56 @@ RunRecord RecordTrace() {
     return record;
 }
 
+// The program with its kernel timers refused from the `fault` on (tests/timer_fault.cpp): the
+// message box that says why, looked at once it has waited a second for its reader and then
+// answered with Return, and how the program ends.
+RunRecord RecordTimerFault(const QString& fault) {
+    const auto x = OpenDisplay();
+    if (!x->IsUp()) {
+        return Failed(x->Error());
+    }
+    Show show(
+        *x, "env",
+        {"LD_PRELOAD=" QORVELIN_TIMER_FAULT, "QORVELIN_TIMER_FAULT=" + fault, QORVELIN_PROGRAM});
+    if (!show.Open(true)) {
+        return Failed(show.Failure());
+    }
+    RunRecord record;
+    const QStringList search{"search",
+                             "--all",
+                             "--onlyvisible",
+                             "--pid",
+                             QString::number(show.Program().processId()),
+                             "--name",
+                             "^Qorvelin$"};
+    QString box;
+    const QDeadlineTimer deadline(20000);
+    while (box.isEmpty() && !deadline.hasExpired() && !show.EndsWithin(50)) {
+        for (const QString& window : x->Xdotool(search).split('\n', Qt::SkipEmptyParts)) {
+            if (window.trimmed() != show.Window()) {
+                box = window.trimmed();
+            }
+        }
+    }
+    if (box.isEmpty()) {
+        record.ends["program"] = show.WaitForEnd(0);
+        record.failure = "no message box came";
+        return record;
+    }
+    if (show.EndsWithin(1000)) {
+        record.ends["program"] = show.WaitForEnd(0);
+        record.failure = "the program ended without waiting for its message box to be read";
+        return record;
+    }
+    record.areas["box"] = x->WindowGeometry(box);
+    record.frames["box"] = show.Frame(record.areas.at("box"));
+    x->Xdotool({"windowactivate", "--sync", box});
+    record.moments["answered"] = show.Now();
+    x->Xdotool({"key", "Return"});
+    record.ends["program"] = show.WaitForEnd(10000);
+    return record;
+}
+
 // --- running them all at once --------------------------------------------------------------
 
 struct Run {
@@ -857,6 +907,11 @@ std::vector<Run>& Runs() {
         add(
             "screen saver", [] { return RecordWithBus({"--screensaver"}, {}); },
             "KeepTheScreenAwake");
+        // A pump's timer, some 1.5 s into the opening zoom.
+        add(
+            "timer not armed", [] { return RecordTimerFault("arm:300"); }, "TimerFault");
+        add(
+            "timer not read", [] { return RecordTimerFault("read:300"); }, "TimerFault");
         return all;
     }();
     return runs;
@@ -1227,6 +1282,35 @@ ProgramEnd RunAlone(const QProcessEnvironment& environment, int timeoutMs) {
         return hung;
     }
     return Ended(program, clock.elapsed());
+}
+
+// A timer that the kernel will not arm, or whose expiry cannot be read, ends the show as any
+// failure of it does, and never leaves it waiting for ever: a message box says why and waits
+// to be read, then the program ends with status 1 and the same words on stderr.
+void ExpectTheFailureTold(const std::string& run, const std::string& words) {
+    const RunRecord& record = Record(run);
+    ASSERT_EQ(record.failure, "");
+    const QRect box = record.areas.at("box");
+    std::printf("Measured: %s: a message box of %s; %s", run.c_str(), Describe(box).c_str(),
+                Text(record.ends.at("program").err).c_str());
+    std::fflush(stdout);
+    EXPECT_LT(box.width(), 1280 / 2) << "not a message box";
+    EXPECT_GT(LitShare(record.frames.at("box"), record.frames.at("box").rect()), 0.5)
+        << "the box shows nothing: " << Kept(record.frames.at("box"), run);
+    const ProgramEnd& end = record.ends.at("program");
+    ASSERT_TRUE(end.ended) << "still running after the box was answered";
+    EXPECT_FALSE(end.crashed);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(Text(end.err), "qorvelin: the show stopped because of an error: " + words + "\n");
+    EXPECT_LE(end.at - record.moments.at("answered"), 2000) << "ms from the answer to the end";
+}
+
+TEST(TimerFault, ATimerThatCannotBeArmedEndsTheShowInAMessageBoxWithStatusOne) {
+    ExpectTheFailureTold("timer not armed", "timerfd_settime: Invalid argument");
+}
+
+TEST(TimerFault, ATimerThatCannotBeReadEndsTheShowInAMessageBoxWithStatusOne) {
+    ExpectTheFailureTold("timer not read", "read of timerfd: Input/output error");
 }
 
 QProcessEnvironment WithoutDisplay() {

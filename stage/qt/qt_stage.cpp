@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTime>
 
+#include <system_error>
+
 #include "stage/qt/failure_report.h"
 #include "stage/qt/input_hold.h"
 #include "stage/stage_trace.h"
@@ -21,6 +23,10 @@ QtStage::QtStage() : StageCore(ShowWindow::BlankDrawing()), window_(Drawing()) {
         panes_.push_back(std::make_unique<CardPaneWidget>(slot, window_));
     }
     connect(&tickTimer_, &WakeTimer::Timeout, this, &QtStage::OnTick);
+    for (const WakeTimer* timer : {&tickTimer_, &pumpTimer_}) {
+        connect(timer, &WakeTimer::Failed, this,
+                [this](const QString& why) { Fail(why.toStdString()); });
+    }
     connect(&window_, &ShowWindow::KeyTyped, this, [this](char16_t code) { KeyTyped(code); });
     connect(&window_, &ShowWindow::CloseRequested, this, [this] { EndShow(Outcome::Ended); });
     connect(&window_, &ShowWindow::FirstPainted, this, &QtStage::OnFirstPainted);
@@ -33,12 +39,13 @@ QtStage::~QtStage() = default;
 
 int QtStage::Play(FormEvents& form) {
     Load(form);
+    if (!Ending()) {
+        window_.show();
+        ArmTick();
+    }
     if (Ending()) {
-        Unload();
         return ShowOutcome() == Outcome::Failed ? 1 : 0;
     }
-    window_.show();
-    ArmTick();
     return QApplication::exec();
 }
 
@@ -98,14 +105,19 @@ void QtStage::OnTick() {
     }
 }
 
-// A tick already due comes at once.
+// A tick already due comes at once. A timer that cannot be armed would leave the show
+// waiting for ever: it ends it instead.
 void QtStage::ArmTick() {
     const std::optional<ShowClock::Ms> due = TickDue();
     if (!due || Ending()) {
         tickTimer_.Stop();
         return;
     }
-    tickTimer_.StartAt(TimePoint(*due));
+    try {
+        tickTimer_.StartAt(TimePoint(*due));
+    } catch (const std::system_error& error) {
+        Fail(error.what());
+    }
 }
 
 void QtStage::StepStarting() {

@@ -41,14 +41,17 @@ void WakeTimer::StartAt(Clock::time_point at) {
     const bool passed = at <= Clock::now();
     itimerspec setting{};
     setting.it_value = passed ? timespec{0, 1} : ToTimespec(at);
-    timerfd_settime(descriptor_, passed ? 0 : TFD_TIMER_ABSTIME, &setting, nullptr);
+    if (timerfd_settime(descriptor_, passed ? 0 : TFD_TIMER_ABSTIME, &setting, nullptr) != 0) {
+        throw std::system_error(errno, std::generic_category(), "timerfd_settime");
+    }
     active_ = true;
 }
 
-// Disarms the timer and takes back an expiry the event loop has not read yet.
+// Disarms the timer and takes back an expiry the event loop has not read yet. A timer that
+// stays armed does no harm: its expiry is read and let go.
 void WakeTimer::Stop() {
     const itimerspec disarm{};
-    timerfd_settime(descriptor_, 0, &disarm, nullptr);
+    (void)timerfd_settime(descriptor_, 0, &disarm, nullptr);
     std::uint64_t expirations = 0;
     (void)!read(descriptor_, &expirations, sizeof expirations);
     active_ = false;
@@ -57,7 +60,14 @@ void WakeTimer::Stop() {
 void WakeTimer::OnReady() {
     std::uint64_t expirations = 0;
     if (read(descriptor_, &expirations, sizeof expirations) != sizeof expirations) {
-        return;  // disarmed before the event loop got to it
+        if (errno == EAGAIN) {
+            return;  // disarmed before the event loop got to it
+        }
+        const std::system_error error(errno, std::generic_category(), "read of timerfd");
+        notifier_->setEnabled(false);
+        active_ = false;
+        emit Failed(QString::fromLocal8Bit(error.what()));
+        return;
     }
     if (active_) {
         active_ = false;
