@@ -428,6 +428,7 @@ class ShowRun {
         plan.touch = desktop_ == Desktop::Firefox;
         plan.site = site || desktop_ == Desktop::Firefox;
         plan.lighthouse = site;
+        plan.update = site;
         plan.screen = site ? kPageViewport : QSize();
         record_.reach = desktop_ == Desktop::Chromium ? Reach::End
                         : site                        ? Reach::FirstRow
@@ -1312,6 +1313,31 @@ TEST_F(ShowOnScreen, TheSiteInstallsAsAnAppAndPlaysOffline) {
         EXPECT_TRUE(show.site["manifestErrors"].toArray().isEmpty())
             << QJsonDocument(show.site["manifestErrors"].toArray()).toJson().constData();
     }
+}
+
+// A teacher uploads a new build, but the upload is cut short: the app that the worker keeps
+// plays on from the build it has, offline too, and the half-uploaded one is not taken. Once the
+// upload is whole, the next start finds the new build and keeps it, and the start after that
+// plays it, with the old build's cache gone.
+TEST_F(ShowOnScreen, AHalfUploadedBuildIsNotTakenAndAWholeOneIsAtTheNextStart) {
+    if (!show.site.contains("update")) {
+        GTEST_SKIP() << "no new build uploaded in this run";
+    }
+    const QJsonObject update = show.site["update"].toObject();
+    const QJsonArray whole = update["whole"].toArray();
+    ASSERT_EQ(whole.size(), 2);
+    // The build that plays, whether the new one waits to take over, and the caches kept.
+    const auto expect = [](const char* when, const QJsonValue& seen, const char* build,
+                           bool waiting, int caches) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(seen["build"].toString().toStdString(), build);
+        EXPECT_EQ(seen["waiting"].toBool(), waiting) << "whether the new build waits";
+        EXPECT_EQ(seen["caches"].toInt(), caches) << "caches kept";
+    };
+    expect("half uploaded", update["halfUploaded"], "this", false, 1);
+    expect("half uploaded, offline", update["offline"], "this", false, 1);
+    expect("whole: the start that finds it", whole[0], "this", true, 2);
+    expect("whole: the start after it", whole[1], "next", false, 1);
 }
 
 // Lighthouse, on the served site, finds it accessible and well made, and every search engine

@@ -42,6 +42,7 @@ PageRun PlayPage(const PagePlan& plan) {
     }
     if (plan.site) {
         planJson["site"] = QORVELIN_SITE;
+        planJson["update"] = plan.update;
     }
     if (plan.screen.isValid()) {
         planJson["screen"] =

@@ -20,6 +20,7 @@ struct PagePlan {
     bool hideFonts = false;   // the browser sees no installed font
     bool touch = false;       // a touch screen
     bool site = false;        // the site served, played offline after a reload
+    bool update = false;      // and a new build of it uploaded half, then whole
     bool lighthouse = false;  // and judged by Lighthouse first
     QSize screen;             // a window of width x height on a screen this size (Chromium)
     QString name;             // of the folder its frames are kept in; the engine's by default

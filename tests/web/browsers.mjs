@@ -5,6 +5,8 @@
 //   const tab = await open({engine, width, height, hideFonts, touch, served, screen});
 //   await tab.goto(fileUrl); await tab.evaluate('document.title'); await tab.screenshot();
 //   await tab.pressKey(); await tab.tap(x, y); tab.requests; await tab.close();
+//   const other = await tab.another();  // a tab in a window and a context of its own
+//   const again = await tab.restart();  // this tab closed, a new one in its context
 //
 // A page from a file may ask for nothing: every request but its own is blocked and counted. A
 // `served` page is let fetch, through its service worker too, and Chromium counts every request.
@@ -75,9 +77,8 @@ async function openPuppeteer({engine, width, height, hideFonts, touch, served, s
   return tab;
 }
 
-async function tabOf(page, browser, {engine, viewport, served}) {
+async function tabOf(page, browser, {engine, viewport, served}, requests = [], consoleErrors = []) {
   if (viewport) await page.setViewport(viewport);  // Firefox's first tab does not take the default one
-  const requests = [];
   if (!served) {
     await blockRequests(page, requests);
   } else if (engine === 'chromium') {
@@ -87,7 +88,6 @@ async function tabOf(page, browser, {engine, viewport, served}) {
       if (!request.url().startsWith('data:')) requests.push(request.url());
     });
   }
-  const consoleErrors = [];
   page.on('console', message => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   page.on('pageerror', error => consoleErrors.push(String(error)));
   return {
@@ -98,6 +98,30 @@ async function tabOf(page, browser, {engine, viewport, served}) {
       const context = await browser.createBrowserContext();
       const tab = await tabOf(await context.newPage(), browser, {engine, viewport, served});
       return {...tab, close: () => context.close()};
+    },
+    // The app started again: a new tab, in which the next goto plays, and this one closed. It
+    // counts requests and errors with this one.
+    restart: async () => {
+      const next = await page.browserContext().newPage();
+      await page.close();
+      return tabOf(next, browser, {engine, viewport, served}, requests, consoleErrors);
+    },
+    // Once no page of a site is open, a new build's worker that waited takes over: resolves when
+    // no worker of this browser's waits or is on its way in any more (Chromium's DevTools
+    // protocol; within 10 s).
+    workersSettled: async () => {
+      const devtools = await page.createCDPSession();
+      const versions = new Map();
+      devtools.on('ServiceWorker.workerVersionUpdated', ({versions: updated}) => {
+        for (const version of updated) versions.set(version.versionId, version.status);
+      });
+      await devtools.send('ServiceWorker.enable');
+      const settled = () => versions.size > 0 && [...versions.values()].every(
+          status => status === 'activated' || status === 'redundant');
+      for (let tries = 0; !settled() && tries < 200; ++tries) {
+        await new Promise(resolve => setTimeout(resolve, 50));
+      }
+      await devtools.detach();
     },
     beforeLoad: script => page.evaluateOnNewDocument(script),
     goto: url => page.goto(url),
@@ -201,17 +225,22 @@ export async function open(options) {
 
 export const fileUrl = file => 'file://' + path.resolve(file);
 
-// The site folder served on 127.0.0.1 under /qorvelin/, as a school's server would: its
-// address, and the server's process, to stop it.
-export async function serveSite(folder) {
-  const server = path.join(path.dirname(url.fileURLToPath(import.meta.url)), '../../web/serve_site.py');
-  const process = spawn('python3', [server, folder, '--host', '127.0.0.1', '--port', '0',
+// The project's web/ folder, where the site's server and its builder are.
+export const webFolder = path.join(path.dirname(url.fileURLToPath(import.meta.url)), '../../web');
+
+// The site folder served on 127.0.0.1 under /qorvelin/, as a school's server would, on a free
+// port or the one given: its address, and the server's process, to stop it.
+export async function serveSite(folder, port = 0) {
+  const server = path.join(webFolder, 'serve_site.py');
+  const process = spawn('python3', [server, folder, '--host', '127.0.0.1', '--port', String(port),
                                     '--path', '/qorvelin/'], {stdio: ['ignore', 'pipe', 'inherit']});
   const lines = readline.createInterface({input: process.stdout});
+  let timer;
   const address = await Promise.race([
     new Promise(resolve => lines.once('line', resolve)),
-    new Promise((resolve, reject) => setTimeout(
-        () => reject(new Error('the site\'s server did not start')), 10000)),
-  ]);
+    new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error('the site\'s server did not start')), 10000);
+    }),
+  ]).finally(() => clearTimeout(timer));
   return {process, address};
 }

@@ -22,15 +22,18 @@
 // page started step N of the show with {after: N}. A plan of `faults` instead of steps plays
 // each fault in a tab of its own (fault_sweep.mjs).
 //
-// A plan with a `site` (the folder make web writes) serves it on 127.0.0.1 under /qorvelin/,
-// has Lighthouse judge it where the plan asks, visits it once, reloads it to see its worker
-// take the page over, stops the server and reloads it again: the steps then follow that
-// offline page.
+// A plan with a `site` (the folder make web writes) serves a copy of it on 127.0.0.1 under
+// /qorvelin/, has Lighthouse judge it where the plan asks, visits it once, reloads it to see
+// its worker take the page over, stops the server and reloads it again: the steps then follow
+// that offline page. A plan that also asks for an `update` uploads a new build of the site
+// half before that offline visit, and whole after the steps, and starts the app twice more.
 
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
-import {fileUrl, open, serveSite} from './browsers.mjs';
+import {fileUrl, open, serveSite, webFolder} from './browsers.mjs';
 import {sweepFaults} from './fault_sweep.mjs';
 
 const plan = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
@@ -38,7 +41,27 @@ fs.mkdirSync(plan.out, {recursive: true});
 const record = {frames: {}, bursts: {}, quiet: {}, hidden: {}, values: {}, axe: {}};
 const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
 
-const server = plan.site ? await serveSite(plan.site) : null;
+// The build the page is, whether a newer one waits to take over (once the browser has tried to
+// install what the site now holds), and how many caches the site keeps.
+const kWhichBuild = `(async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  await registration?.update().catch(() => {});
+  for (let tries = 0; registration?.installing && tries < 200; ++tries) {
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+  return {
+    build: document.querySelector('meta[name=qorvelin-build]')?.content ?? 'this',
+    waiting: Boolean(registration?.waiting),
+    caches: (await caches.keys()).length,
+  };
+})()`;
+
+// Where the next build of the site is made.
+const nextBuild = path.join(os.tmpdir(), `qorvelin-next-build-${process.pid}`);
+
+const served = plan.site ? fs.mkdtempSync(path.join(os.tmpdir(), 'qorvelin-site-')) : null;
+if (served) fs.cpSync(plan.site, served, {recursive: true});
+let server = served ? await serveSite(served) : null;
 const tab = await open({...plan, served: Boolean(server)});
 try {
   if (plan.faults) {
@@ -54,6 +77,7 @@ try {
   fs.writeFileSync(path.join(plan.out, 'record.json'), JSON.stringify(record, null, 1));
   await tab.close().catch(() => {});
   server?.process.kill();
+  if (served) fs.rmSync(served, {recursive: true, force: true});
 }
 
 async function play() {
@@ -159,6 +183,7 @@ async function play() {
       "document.getElementById('failure').hidden ? '' : document.getElementById('failure').textContent");
   record.resources = await tab.evaluate(
       "performance.getEntriesByType('resource').map(entry => entry.name)");
+  if (plan.update) await startTheWholeNewBuild();
 }
 
 async function until(condition, timeoutMs, what, everyMs = 20) {
@@ -215,6 +240,14 @@ async function visitTheSite() {
   }
   await tab.reload();
   record.controlled = await tab.evaluate('navigator.serviceWorker.controller !== null');
+  if (plan.update) {
+    // An upload of the next build cut short: all of it but index.html, where the last one's
+    // still stands. The app starts from the site once more.
+    makeTheNextBuild();
+    upload({but: 'index.html'});
+    await tab.reload();
+    record.update = {halfUploaded: await tab.evaluate(kWhichBuild)};
+  }
   const settle = tab.engine === 'firefox';
   if (settle) {
     await tab.goto('about:blank');
@@ -224,6 +257,42 @@ async function visitTheSite() {
   await new Promise(resolve => server.process.once('exit', resolve));
   record.offline = true;
   await (settle ? tab.goto(server.address) : tab.reload());
+  if (plan.update) record.update.offline = await tab.evaluate(kWhichBuild);
+}
+
+// The next build of the site, made as the build makes one (web/make_site.py) from the page
+// with one line more.
+function makeTheNextBuild() {
+  const page = `${nextBuild}.html`;
+  fs.writeFileSync(page, fs.readFileSync(plan.page, 'utf8')
+      .replace('<head>', '<head>\n<meta name="qorvelin-build" content="next">'));
+  const made = spawnSync('python3', [
+    'make_site.py', page, 'manifest.webmanifest', 'service_worker.js', 'robots.txt',
+    path.join(webFolder, '../assets/icon'), nextBuild], {cwd: webFolder, encoding: 'utf8'});
+  fs.rmSync(page);
+  if (made.status !== 0) throw new Error(`make_site.py: ${made.stderr}`);
+}
+
+// Copies the next build's files over the served site's, `but` one.
+function upload({but = ''} = {}) {
+  for (const file of fs.readdirSync(nextBuild)) {
+    if (file !== but) fs.copyFileSync(path.join(nextBuild, file), path.join(served, file));
+  }
+}
+
+// The upload finished, on the same address: the app started twice more.
+async function startTheWholeNewBuild() {
+  upload();
+  fs.rmSync(nextBuild, {recursive: true});
+  server = await serveSite(served, new URL(server.address).port);
+  record.update.whole = [];
+  let start = tab;
+  for (let time = 0; time < 2; ++time) {
+    start = await start.restart();
+    await start.workersSettled();
+    await start.goto(server.address);
+    record.update.whole.push(await start.evaluate(kWhichBuild));
+  }
 }
 
 // Lighthouse on the same browser, in a tab of its own, with the desktop's settings.
