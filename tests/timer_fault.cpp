@@ -8,6 +8,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -38,12 +39,9 @@ std::atomic<long> calls{0};
 std::array<std::atomic<int>, 16> timers{};
 
 bool IsTimer(int descriptor) {
-    for (const std::atomic<int>& timer : timers) {
-        if (timer.load() == descriptor + 1) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(timers.begin(), timers.end(), [descriptor](const std::atomic<int>& timer) {
+        return timer.load() == descriptor + 1;
+    });
 }
 
 template <typename Function>
@@ -53,6 +51,8 @@ Function* Next(const char* name) {
 
 }  // namespace
 
+// The C library's declarations name their parameters with reserved names.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int timerfd_create(int clock, int flags) {
@@ -86,3 +86,4 @@ ssize_t read(int descriptor, void* buffer, size_t size) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
