@@ -1,12 +1,13 @@
 #!/bin/bash
 # The release files, made as `make dist` makes them from the builds that are there (the page
-# and the site in build-web/, the hardened program in build-release/), into a scratch folder:
+# and the site of the web build, the hardened program of the release build), into a scratch
+# folder:
 # every file is there and SHA256SUMS checks them; the page and the site's index.html carry
 # the same show; the source archive, unpacked, builds the same page and the site that the zip
 # unpacks to, and packs itself again byte for byte; the package's program passes
 # hardening-check, and its metadata carries the source's date. A release written into a
 # folder that holds other files leaves them there, as make clean does.
-# Usage: release_test.sh SOURCE_DIR WEB_BUILD RELEASE_BUILD VERSION [CPACK]
+# Usage: release_test.sh SOURCE_DIR WEB_BUILD RELEASE_BUILD VERSION [CPACK [PYTHON]]
 set -euo pipefail
 
 source_dir=$1
@@ -14,11 +15,12 @@ web_build=$2
 release_build=$3
 version=$4
 cpack=${5:-cpack}
+python=${6:-python3}
 
 source "$(dirname "$0")/shell_checks.sh"
 
 release_tool=$source_dir/tools/release.py
-SOURCE_DATE_EPOCH=$(python3 "$release_tool" date)
+SOURCE_DATE_EPOCH=$("$python" "$release_tool" date)
 export SOURCE_DATE_EPOCH
 
 echo "== the release files"
@@ -26,7 +28,7 @@ echo "== the release files"
     >"$scratch/cpack.log" || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; exit 1; }
 deb=qorvelin_${version}_$(dpkg --print-architecture).deb
 dist=$scratch/dist
-python3 "$release_tool" dist "$version" "$web_build/qorvelin.html" "$web_build/site" \
+"$python" "$release_tool" dist "$version" "$web_build/qorvelin.html" "$web_build/site" \
     "$scratch/package/$deb" "$dist"
 page=qorvelin-$version.html
 site_zip=qorvelin-$version-site.zip
@@ -42,7 +44,7 @@ summed=$(awk '{print $2}' "$dist/SHA256SUMS")
     fail "SHA256SUMS does not name every other release file, but: $(echo $summed)"
 
 echo "== the zip"
-python3 -m zipfile -e "$dist/$site_zip" "$scratch/zip"
+"$python" -m zipfile -e "$dist/$site_zip" "$scratch/zip"
 [ "$(ls "$scratch/zip")" = qorvelin ] ||
     fail "the zip does not unpack into qorvelin/, but: $(ls "$scratch/zip" | xargs)"
 site=$scratch/zip/qorvelin
@@ -50,7 +52,7 @@ site=$scratch/zip/qorvelin
 echo "== the page and the site carry the same show"
 # The scripts of both, among them the WebAssembly, which the page carries as a data URL (its
 # first bytes, "\0asm", are AGFzbQ in base64).
-if ! python3 - "$dist/$page" "$site/index.html" <<'PYTHON'; then
+if ! "$python" - "$dist/$page" "$site/index.html" <<'PYTHON'; then
 import html.parser
 import sys
 
@@ -93,9 +95,9 @@ unpacked=$scratch/qorvelin-$version
 [ -d "$unpacked" ] || fail "the source archive does not unpack into qorvelin-$version/"
 # The make of `make check` must not hand its job server to this one.
 if env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$unpacked" web >"$scratch/web.log" 2>&1; then
-    cmp "$unpacked/build-web/qorvelin.html" "$dist/$page" ||
+    cmp "$unpacked/build/web/qorvelin.html" "$dist/$page" ||
         fail "the page built from the source archive differs from the release's"
-    diff -rq "$unpacked/build-web/site" "$site" ||
+    diff -rq "$unpacked/build/web/site" "$site" ||
         fail "the site built from the source archive differs from the zip's"
 else
     tail -n 30 "$scratch/web.log" >&2
@@ -103,29 +105,28 @@ else
 fi
 # There, without git, the release takes the source's files and date from the archive's files:
 # the same source archive again, although the build's folders are there now.
-(cd "$unpacked" && env -u SOURCE_DATE_EPOCH python3 tools/release.py dist "$version" \
+(cd "$unpacked" && env -u SOURCE_DATE_EPOCH "$python" tools/release.py dist "$version" \
     "$dist/$page" "$site" "$dist/$deb" dist)
 cmp "$unpacked/dist/$source_tar" "$dist/$source_tar" ||
     fail "the unpacked source archive makes another source archive"
 
 echo "== a release beside other files"
-# As `make dist DIST=~/Desktop` writes it: the others stay, and a second release replaces the
-# first; a SHA256SUMS that no release wrote is not overwritten.
+# As `make dist DIST=~/Desktop` writes it: the others stay, and the release replaces an earlier
+# one there; a SHA256SUMS that no release wrote is not overwritten.
 desk=$scratch/desk
 mkdir -p "$desk/notes" "$scratch/other"
 echo mine >"$desk/notes.txt"
 echo mine >"$desk/notes/more.txt"
-for round in first second; do
-    python3 "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$desk" ||
-        fail "the $round release beside other files failed"
-done
+cp "$dist"/* "$desk"
+"$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$desk" >/dev/null ||
+    fail "a release beside other files failed"
 [ "$(LC_ALL=C ls "$desk")" = "$(printf '%s\n' $expected notes notes.txt | LC_ALL=C sort)" ] ||
     fail "beside other files, the folder holds: $(ls "$desk" | xargs)"
 (cd "$desk" && sha256sum --check --strict --quiet SHA256SUMS) ||
     fail "the release beside other files does not check"
 echo "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  mine.iso" \
     >"$scratch/other/SHA256SUMS"
-if python3 "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$scratch/other" \
+if "$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$scratch/other" \
     2>"$scratch/refusal"; then
     fail "a release overwrote a SHA256SUMS that no release wrote"
 fi
@@ -138,7 +139,7 @@ echo "== make clean"
 # names only the release.
 env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$unpacked" clean DIST="$desk" >/dev/null ||
     fail "make clean failed"
-[ ! -e "$unpacked/build-web" ] || fail "make clean left build-web/"
+[ ! -e "$unpacked/build" ] || fail "make clean left build/"
 [ "$(ls "$desk" | xargs)" = "notes notes.txt" ] && [ "$(cat "$desk/notes/more.txt")" = mine ] ||
     fail "make clean DIST=FOLDER left in it: $(ls "$desk" | xargs)"
 

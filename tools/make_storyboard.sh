@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: tools/make_storyboard.sh [build/app/qorvelin] [docs/storyboard.png] — plays the show once on a private X display (about 75 s) and composes six moments of it into one picture.
+# Usage: tools/make_storyboard.sh [build/play/app/qorvelin] [docs/storyboard.png] — plays the show once on a private X display (about 75 s) and composes six moments of it into one picture.
 #
 # The program runs maximised on an Xvfb screen of 1280x800 under openbox, exactly as a
 # user would see it; the window's client area is captured at six quiet moments of the
@@ -10,7 +10,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 sh "$here/tools/install-deps.sh" storyboard
-program=${1:-$here/build/app/qorvelin}
+program=${1:-$here/build/play/app/qorvelin}
 output=${2:-$here/docs/storyboard.png}
 [[ -x $program ]] || { echo "make_storyboard: no program at $program" >&2; exit 1; }
 

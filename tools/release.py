@@ -58,7 +58,7 @@ def in_checkout():
 
 
 def ignored_by(patterns, path, is_folder):
-    """Whether .gitignore's lines of the forms it uses ("/build-*/", "node_modules/") name
+    """Whether .gitignore's lines of the forms it uses ("/build/", "node_modules/") name
     the path: a leading slash anchors a pattern at the top, a trailing one takes folders only."""
     for pattern in patterns:
         if pattern.endswith("/") and not is_folder:
@@ -198,6 +198,10 @@ def dist(version, page, site, deb, out):
             shutil.move(staging / name, out / name)
     finally:
         shutil.rmtree(staging, ignore_errors=True)
+    print(f"make dist: {out}/")
+    for name in names:
+        print(f"{(out / name).stat().st_size:>10}  {name}")
+    print((out / SUMS).read_text(encoding="ascii"), end="")
 
 
 def clean(out):

@@ -1,5 +1,5 @@
 """Serves the site folder over http, as any static web server would, to try it before it is
-published: `make serve` serves build-web/site at http://localhost:8000/. A browser counts
+published: `make serve` serves build/web/site at http://localhost:8000/. A browser counts
 localhost as a secure origin, so the app installs from there.
 
     serve_site.py SITE_FOLDER [--host HOST] [--port PORT] [--path /qorvelin/]
