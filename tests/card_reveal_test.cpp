@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bench/show_timeline.h"
 #include "recording_stage.h"
 #include "show/card_reveal.h"
 #include "show/form1.h"
@@ -69,10 +70,6 @@ struct Show {
     }
 };
 
-// The key wait's first pump in a show whose key comes at once: step 13 starts at 38070 and
-// types 104 draws, 515 ms.
-constexpr std::int64_t kKeyWaitFirstPump = 38590;
-
 TEST(Reveal, RowsStandUnderTheLinesTheirStepsTyped) {
     Show show;
     std::vector<int> stepOfOperation;
@@ -81,7 +78,7 @@ TEST(Reveal, RowsStandUnderTheLinesTheirStepsTyped) {
             stepOfOperation.push_back(show.form.ShowStep);
         }
     };
-    show.stage.PressKeyAt(kKeyWaitFirstPump);
+    show.stage.PressKeyAt(kKeyWaitBeginsMs);
     ASSERT_TRUE(show.Play());
 
     const auto ops = CardOperations(show.stage.log);
@@ -136,7 +133,7 @@ TEST(Reveal, RowsStandUnderTheLinesTheirStepsTyped) {
 
 TEST(Reveal, EachRowIsOnScreenForThePauseThatFollowsIt) {
     Show show;
-    show.stage.PressKeyAt(kKeyWaitFirstPump);
+    show.stage.PressKeyAt(kKeyWaitBeginsMs);
     ASSERT_TRUE(show.Play());
     auto After = [](const std::vector<std::string>& ops, const std::string& op) {
         const auto at = std::find(ops.begin(), ops.end(), op);
@@ -150,7 +147,7 @@ TEST(Reveal, EachRowIsOnScreenForThePauseThatFollowsIt) {
 
 TEST(Reveal, StepThirteenHidesTheRowTogetherOnlyAfterItsRequestIsTyped) {
     Show show;
-    show.stage.PressKeyAt(kKeyWaitFirstPump);
+    show.stage.PressKeyAt(kKeyWaitBeginsMs);
     ASSERT_TRUE(show.Play());
     const auto step = show.StepLog(13);
     const auto firstHide = std::find(step.begin(), step.end(), "Hide 9");
@@ -164,7 +161,7 @@ TEST(Reveal, StepThirteenHidesTheRowTogetherOnlyAfterItsRequestIsTyped) {
 
 TEST(Reveal, StepFifteenHidesTheRowBeforeItsFirstCharacter) {
     Show show;
-    show.stage.PressKeyAt(kKeyWaitFirstPump);
+    show.stage.PressKeyAt(kKeyWaitBeginsMs);
     ASSERT_TRUE(show.Play());
     const auto step = show.StepLog(15);
     const std::vector<std::string> start(step.begin(), step.begin() + 9);
@@ -174,7 +171,8 @@ TEST(Reveal, StepFifteenHidesTheRowBeforeItsFirstCharacter) {
 
 TEST(KeyWait, KeysBeforeTheFlagIsEmptiedAreDiscarded) {
     Show show;
-    for (std::int64_t at : {0, 1000, 20000, 30000, 38300, 38585}) {
+    for (const std::int64_t at :
+         std::initializer_list<std::int64_t>{0, 1000, 20000, 30000, 38300, kKeyWaitBeginsMs - 5}) {
         show.stage.PressKeyAt(at);  // the last while step 13 types its last character
     }
     EXPECT_FALSE(show.Play(120000));
@@ -191,7 +189,7 @@ TEST(KeyWait, AKeyPressedWhileTheRowIsHiddenEndsTheWaitAtItsFirstPump) {
         }
     };
     ASSERT_TRUE(show.Play());
-    EXPECT_EQ(show.stage.tickStarts.at(14), 40090);
+    EXPECT_EQ(show.stage.tickStarts.at(14), kStepOnsetsMs.at(14));
 }
 
 TEST(KeyWait, TheFirstOfSeveralKeysEndsItAndTheRestChangeNothing) {
@@ -200,10 +198,9 @@ TEST(KeyWait, TheFirstOfSeveralKeysEndsItAndTheRestChangeNothing) {
         show.stage.PressKeyAt(at);
     }
     ASSERT_TRUE(show.Play());
-    const std::int64_t shift = 50000 - kKeyWaitFirstPump;
-    const std::vector<std::int64_t> later{40090, 46270, 51165, 54080, 67875};
-    for (std::size_t i = 0; i < later.size(); ++i) {
-        EXPECT_EQ(show.stage.tickStarts.at(14 + i), later[i] + shift) << "step " << 14 + i;
+    const std::int64_t shift = 50000 - kKeyWaitBeginsMs;
+    for (std::size_t step = kKeyWaitStep + 1; step < kStepOnsetsMs.size(); ++step) {
+        EXPECT_EQ(show.stage.tickStarts.at(step), kStepOnsetsMs[step] + shift) << "step " << step;
     }
     EXPECT_EQ(show.form.KeyFlag, u"yes");
 }

@@ -6,10 +6,10 @@ add_library(display_session STATIC
     page_run.cpp page_run.h)
 find_package(X11 REQUIRED COMPONENTS Xfixes)
 target_link_libraries(display_session PUBLIC Qt6::Gui PRIVATE X11::X11 X11::Xfixes qorvelin_warnings)
-# The web page that `make web` builds, and what plays it in a browser (tests/web, `npm ci`).
+# The web build's page and site, and what plays them in a browser (tests/web, `npm ci`).
 target_compile_definitions(display_session PRIVATE
-    QORVELIN_PAGE="${PROJECT_SOURCE_DIR}/build-web/qorvelin.html"
-    QORVELIN_SITE="${PROJECT_SOURCE_DIR}/build-web/site"
+    QORVELIN_PAGE="${QORVELIN_WEB_BUILD}/qorvelin.html"
+    QORVELIN_SITE="${QORVELIN_WEB_BUILD}/site"
     QORVELIN_PAGE_PLAYER="${CMAKE_CURRENT_SOURCE_DIR}/web/play_page.mjs")
 target_include_directories(display_session PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
@@ -18,7 +18,8 @@ target_include_directories(display_session PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # desktop (lock `desktop`) and one in a browser (lock `browser`) play side by side when
 # CTest runs tests in parallel, as `make check` does; two of a kind never do.
 add_executable(e2e_test e2e_test.cpp)
-target_link_libraries(e2e_test PRIVATE display_session qorvelin_show GTest::gtest qorvelin_warnings)
+target_link_libraries(e2e_test PRIVATE
+    display_session qorvelin_show show_timeline GTest::gtest qorvelin_warnings)
 target_compile_definitions(e2e_test PRIVATE
     QORVELIN_PROGRAM="$<TARGET_FILE:qorvelin>"
     QORVELIN_CARDS_DIR="${PROJECT_SOURCE_DIR}/assets/cards")
@@ -41,7 +42,8 @@ add_test(NAME site_chromium COMMAND e2e_test --site)
 
 # Faults thrown into the page, a tab a fault, side by side in one Chromium, and one in Firefox.
 add_executable(page_fault_test page_fault_test.cpp)
-target_link_libraries(page_fault_test PRIVATE display_session GTest::gtest qorvelin_warnings)
+target_link_libraries(page_fault_test PRIVATE
+    display_session show_timeline GTest::gtest qorvelin_warnings)
 add_test(NAME page_faults COMMAND page_fault_test)
 set_tests_properties(page_chromium page_firefox page_webkit site_chromium page_faults PROPERTIES
     LABELS "e2e;web" TIMEOUT 300 RESOURCE_LOCK browser)

@@ -41,27 +41,25 @@
 #include "page_run.h"
 #include "show/show_script.h"
 #include "stage/fit_rule.h"
-#include "stage/slot_face.h"
+#include "stage/slot_card.h"
 #include "wayland_session.h"
 #include "x_session.h"
 
 namespace {
 
-// The show's timeline in ms after its window opens, the key pressed at the wait's first pump.
-constexpr qint64 kFirstTick = 1000;           // the opening starts
-constexpr qint64 kPointerMoves = 4500;        // the mouse moves once over the window
-constexpr qint64 kFadedLineHeld = 13100;      // step 3's line, typed by ~11700, until 14580
-constexpr qint64 kFirstRowPause = 30400;      // step 10 shows the row and sleeps until 33400
-constexpr qint64 kFirstRowHeld = 35000;       // step 11 has typed its line by ~34400
-constexpr qint64 kKeyWaitBegins = 38590;      // step 13 has typed its request, hides the row
-constexpr qint64 kFullScreenBy = 40000;       // F11 twice, once the row has gone
-constexpr qint64 kKeyWaitFrames = 40500;      // two frames one second apart from here
-constexpr qint64 kIdleWindow = 2000;          // CPU time is read over this span
-constexpr qint64 kKeyAt = 44000;              // the key press, well into the wait
-constexpr qint64 kSecondRowPause = 1680;      // step 14 shows the row at ~key+1680 and
-constexpr qint64 kSecondRowAfterKey = 4500;   // sleeps until ~key+7680
-constexpr qint64 kLastLinesAfterKey = 26500;  // step 17 completes its lines at ~key+27970
-constexpr qint64 kEndAfterKey = 72875 - kKeyWaitBegins;  // the program ends at key+34285
+// The moments this test looks at, in ms after the show's window opens, the key pressed at the
+// wait's first pump; the show's own are its timeline's (bench/show_timeline.json).
+constexpr qint64 kFirstTick = kStepOnsetsMs[0];  // the opening starts
+constexpr qint64 kPointerMoves = 4500;           // the mouse moves once over the window
+constexpr qint64 kFadedLineHeld = 13100;         // step 3's line, typed by ~11700, until 14580
+constexpr qint64 kFirstRowHeld = 35000;          // step 11 has typed its line by ~34400
+constexpr qint64 kFullScreenBy = 40000;          // F11 twice, once the row has gone
+constexpr qint64 kKeyWaitFrames = 40500;         // two frames one second apart from here
+constexpr qint64 kIdleWindow = 2000;             // CPU time is read over this span
+constexpr qint64 kKeyAt = 44000;                 // the key press, well into the wait
+constexpr qint64 kSecondRowAfterKey = 4500;      // the second row shows until ~key+7680
+constexpr qint64 kLastLinesAfterKey = 26500;     // step 17 completes its lines at ~key+27970
+constexpr qint64 kEndAfterKey = kShowEndMs - kKeyWaitBeginsMs;
 // From the last visible change (step 17's last character) to the end: its empty last
 // position (64 draws of 5 ms), the step's 1000 ms pause and the end step's 5000 ms.
 constexpr qint64 kHoldAfterLastChange = 320 + 1000 + 5000;
@@ -138,7 +136,7 @@ struct ShowRecord {
     int exitCode = -1;
 
     // When the first row's pause began: by the timeline, or on a page as its steps came.
-    qint64 firstRowPause = kFirstRowPause;
+    qint64 firstRowPause = kFirstRowShownMs;
 
     // F11 in the key wait, on X11: the window full screen, and maximised again.
     bool wentFullScreen = false;
@@ -270,7 +268,7 @@ class ShowRun {
             WatchThePointer(*xServer);
         }
         record_.fadedLine = Capture(x, kFadedLineHeld);
-        record_.firstRowShown = FirstFrame(x, kFirstRowPause - 300, kFirstRowHeld, SixCards);
+        record_.firstRowShown = FirstFrame(x, kFirstRowShownMs - 300, kFirstRowHeld, SixCards);
         record_.firstRow = Capture(x, kFirstRowHeld);
         if (desktop_ != Desktop::Projector) {
             ToggleFullScreen(x, window);
@@ -297,7 +295,7 @@ class ShowRun {
         }
         record_.keyAt = Now() - keyWentOutBefore;
 
-        record_.secondRowShown = FirstFrame(x, record_.keyAt + kSecondRowPause - 300,
+        record_.secondRowShown = FirstFrame(x, record_.keyAt + kSecondRowAfterKeyMs - 300,
                                             record_.keyAt + kSecondRowAfterKey, SixCards);
         record_.secondRow = Capture(x, record_.keyAt + kSecondRowAfterKey);
         WatchTheEnd(x, *program);
@@ -378,7 +376,7 @@ class ShowRun {
     // again; neither types a character. The frames of the key wait after it show whether the
     // wait went on.
     void ToggleFullScreen(DisplaySession& x, const QString& window) {
-        FirstFrame(x, kKeyWaitBegins - 500, kFullScreenBy,
+        FirstFrame(x, kKeyWaitBeginsMs - 500, kFullScreenBy,
                    [](const QImage& image) { return WhiteBlocks(image).empty(); });
         const QRect screen(QPoint(0, 0), record_.screen);
         x.PressKey(window, "F11");
@@ -492,7 +490,7 @@ class ShowRun {
         constexpr std::size_t kFirstRowStep = 10;
         if (record_.tickStarts.size() > kFirstRowStep) {
             record_.firstRowPause =
-                record_.tickStarts[kFirstRowStep] + kFirstRowPause - kStepOnsetsMs[kFirstRowStep];
+                record_.tickStarts[kFirstRowStep] + kFirstRowShownMs - kStepOnsetsMs[kFirstRowStep];
         }
         const QJsonObject hidden = page["hidden"].toObject()["hidden"].toObject();
         record_.hiddenFrom = moment(hidden["from"]);
@@ -570,8 +568,8 @@ class ShowRun {
             steps.append(fromStep(3, span("hide", "hidden", kPageHiddenFrom, kPageHiddenUntil)));
             steps.append(fromStep(3, at("capture", "after-hidden", kPageHiddenUntil + 100)));
         }
-        steps.append(fromStep(10, span("burst", "2-first-row-shown", kFirstRowPause - 300,
-                                       kFirstRowPause + kRowSeenWithin)));
+        steps.append(fromStep(10, span("burst", "2-first-row-shown", kFirstRowShownMs - 300,
+                                       kFirstRowShownMs + kRowSeenWithin)));
         steps.append(fromStep(11, at("capture", "3-first-row", kFirstRowHeld)));
         if (readers) {
             steps.append(fromStep(
@@ -599,8 +597,8 @@ class ShowRun {
                  fromStep(13, span("quiet", "key-wait", kKeyWaitFrames + 1100,
                                    kKeyWaitFrames + 1100 + kIdleWindow)),
                  fromStep(13, at("press", desktop_ == Desktop::Firefox ? "tap" : "key", kKeyAt)),
-                 afterKey(span("burst", "5-second-row-shown", kSecondRowPause - 300,
-                               kSecondRowPause + kRowSeenWithin)),
+                 afterKey(span("burst", "5-second-row-shown", kSecondRowAfterKeyMs - 300,
+                               kSecondRowAfterKeyMs + kRowSeenWithin)),
                  afterKey(at("capture", "5-second-row", kSecondRowAfterKey))}) {
             steps.append(step);
         }
@@ -685,7 +683,7 @@ class ShowRun {
         if (pastTheKey) {
             std::printf("Measured: the second row first seen %lld ms into its pause\n",
                         static_cast<long long>(record_.secondRowShown.at - record_.keyAt -
-                                               kSecondRowPause));
+                                               kSecondRowAfterKeyMs));
         }
         if (record_.pointerWatched) {
             std::printf(
@@ -825,16 +823,16 @@ std::vector<QRect> WhiteBlocks(const QImage& image) {
     return blocks;
 }
 
-// The eighteen faces as the program holds them, at the size they show in; slot i has rank
+// The eighteen card images as the program holds them, at the size they show in; slot i has rank
 // (i mod 9) div 3 and suit symbol i mod 3.
-std::vector<QImage> Faces(const QSize& size) {
+std::vector<QImage> CardImages(const QSize& size) {
     std::vector<QImage> all;
     for (int slot = 0; slot < 18; ++slot) {
         const QString path = QString(QORVELIN_CARDS_DIR "/card%1.jpg").arg(slot, 2, 10, QChar('0'));
-        const QImage face = QImage(path).convertToFormat(QImage::Format_RGB32);
-        all.push_back(face.size() == size
-                          ? face
-                          : face.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        all.push_back(image.size() == size
+                          ? image
+                          : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     return all;
 }
@@ -855,14 +853,14 @@ double MeanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
-// The slot whose face the screen shows in `area`, or -1 when it shows none of them. Drawn
-// one to one, it is the same decoded face; scaled, it is much nearer one face than any other.
+// The slot whose image the screen shows in `area`, or -1 when it shows none of them. Drawn
+// one to one, it is the same decoded image; scaled, it is much nearer one image than any other.
 int SlotShownIn(const QImage& image, const QRect& area) {
     const QImage shown = image.copy(area);
-    const std::vector<QImage> faces = Faces(area.size());
-    std::vector<double> differences(faces.size());
-    std::transform(faces.begin(), faces.end(), differences.begin(),
-                   [&shown](const QImage& face) { return MeanDifference(shown, face); });
+    const std::vector<QImage> images = CardImages(area.size());
+    std::vector<double> differences(images.size());
+    std::transform(images.begin(), images.end(), differences.begin(),
+                   [&shown](const QImage& image) { return MeanDifference(shown, image); });
     const auto best = std::min_element(differences.begin(), differences.end());
     double runnerUp = 255;
     for (auto difference = differences.begin(); difference != differences.end(); ++difference) {
@@ -892,18 +890,17 @@ int LineHeight(const ShowRecord& show) {
     return cards.empty() ? 0 : static_cast<int>(std::lround(cards.front().top() / show.scale)) - 80;
 }
 
-// The screen's rows of a line typed at `y`, `height` high (the show's pixels): scaled, a row
-// more at each end for the rounding.
 // A light grey all over, not yet the white the opening starts from.
-void ExpectEmptyInFaceColour(const QImage& image) {
-    const QRgb face = image.pixel(0, 0);
-    EXPECT_TRUE(qRed(face) == qGreen(face) && qGreen(face) == qBlue(face)) << std::hex << face;
-    EXPECT_GE(qRed(face), 192);
-    EXPECT_LT(qRed(face), 255);
+void ExpectEmptyInWindowColour(const QImage& image) {
+    const QRgb window = image.pixel(0, 0);
+    EXPECT_TRUE(qRed(window) == qGreen(window) && qGreen(window) == qBlue(window))
+        << std::hex << window;
+    EXPECT_GE(qRed(window), 192);
+    EXPECT_LT(qRed(window), 255);
     int others = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            others += image.pixel(x, y) != face ? 1 : 0;
+            others += image.pixel(x, y) != window ? 1 : 0;
         }
     }
     EXPECT_EQ(others, 0) << "not uniform";
@@ -1016,11 +1013,11 @@ TEST_F(ShowOnScreen, PointerHidesWhileTheMouseStandsStill) {
     EXPECT_LT(show.pointerHiddenAfter, kPointerHidesAfter + kPointerAnswersWithin);
 }
 
-TEST_F(ShowOnScreen, WindowIsEmptyInItsFaceColourBeforeTheFirstTick) {
+TEST_F(ShowOnScreen, WindowIsEmptyAndGreyBeforeTheFirstTick) {
     const Frame& frame = show.beforeFirstTick;
     REQUIRE_FRAME(frame);
     ASSERT_LT(frame.at, kFirstTick - 100) << "the capture came too late to judge";
-    ExpectEmptyInFaceColour(frame.image);
+    ExpectEmptyInWindowColour(frame.image);
 }
 
 TEST_F(ShowOnScreen, FadedLineStandsAloneOnBlackInItsLastGrey) {
@@ -1047,7 +1044,7 @@ TEST_F(ShowOnScreen, FirstRowShowsSixCardsSideBySideUnderTheLine) {
         const QRect& card = cards[static_cast<std::size_t>(k)];
         ExpectCardAt(show, card, 40 + 154 * k, 80 + height);
         shown.push_back(SlotShownIn(frame.image, card));
-        EXPECT_GE(shown.back(), 0) << "not one of the card faces";
+        EXPECT_GE(shown.back(), 0) << "not one of the card images";
     }
     std::vector<int> distinct = shown;
     std::sort(distinct.begin(), distinct.end());
@@ -1089,7 +1086,7 @@ TEST_F(ShowOnScreen, KeyWaitShowsOnlyTheRequestAndStandsStill) {
     const Frame& second = show.keyWaitSecond;
     REQUIRE_FRAME(first);
     REQUIRE_FRAME(second);
-    EXPECT_GT(first.at, kKeyWaitBegins + 500);
+    EXPECT_GT(first.at, kKeyWaitBeginsMs + 500);
     EXPECT_GE(second.at - first.at, 900);
     EXPECT_TRUE(first.image == second.image) << "the screen changed during the wait";
     EXPECT_TRUE(WhiteBlocks(first.image).empty()) << "a card is still showing";
@@ -1117,7 +1114,7 @@ TEST_F(ShowOnScreen, SecondRowIsOnScreenInThePauseAfterItIsShown) {
     SKIP_UNLESS_THE_RUN_REACHES_THE_SECOND_ROW();
     const Frame& frame = show.secondRowShown;
     REQUIRE_FRAME(frame);
-    EXPECT_LT(frame.at, show.keyAt + kSecondRowPause + kRowSeenWithin);
+    EXPECT_LT(frame.at, show.keyAt + kSecondRowAfterKeyMs + kRowSeenWithin);
     EXPECT_TRUE(frame.image == show.secondRow.image) << "the screen changed in the pause";
 }
 
@@ -1141,7 +1138,7 @@ TEST_F(ShowOnScreen, SecondRowIsShiftedAndStaggeredWithTheSameRanksInOtherSuits)
         const int slot = SlotShownIn(frame.image, card);
         const int before =
             SlotShownIn(show.firstRow.image, firstCards[static_cast<std::size_t>(k)]);
-        ASSERT_GE(slot, 0) << "not one of the card faces";
+        ASSERT_GE(slot, 0) << "not one of the card images";
         ASSERT_GE(before, 0);
         EXPECT_EQ(Rank(slot), Rank(before)) << "slots " << before << " and " << slot;
         EXPECT_NE(Suit(slot), Suit(before)) << "slots " << before << " and " << slot;
@@ -1274,9 +1271,9 @@ TEST_F(ShowOnScreen, AScreenReaderHearsTheLinesAndTheCardsOfTheRow) {
     ASSERT_EQ(show.cardNames.size(), 6);
     for (std::size_t k = 0; k < cards.size(); ++k) {
         const int slot = SlotShownIn(show.firstRow.image, cards[k]);
-        ASSERT_GE(slot, 0) << "card " << k << " is none of the faces";
+        ASSERT_GE(slot, 0) << "card " << k << " is none of the card images";
         EXPECT_EQ(show.cardNames[static_cast<qsizetype>(k)],
-                  QString::fromStdString(SpokenName(SlotFace::Of(slot))))
+                  QString::fromStdString(SpokenName(SlotCard::Of(slot))))
             << "card " << k;
     }
 }
@@ -1410,7 +1407,7 @@ TEST_F(ShowOnScreen, AtTheEndOneButtonPlaysTheShowAgain) {
     ASSERT_GE(show.replayedAt, 0) << "the button did not start the show again";
     const Frame& replayed = show.replayed;
     REQUIRE_FRAME(replayed);
-    ExpectEmptyInFaceColour(replayed.image);
+    ExpectEmptyInWindowColour(replayed.image);
 }
 
 // A browser slows a hidden tab's timers to once a second. Once the page is seen again, the

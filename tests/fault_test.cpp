@@ -32,26 +32,30 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/show_timeline.h"
 #include "stage/fit_rule.h"
 #include "x_session.h"
 
 namespace {
 
 // The show's timeline in ms after its window opens, for a key pressed at the wait's first
-// pump; a later key shifts everything after the wait by as much. A busy machine makes the
-// opening zoom late (it loads the faces at 64 sizes), so the runs time their faults from
-// what they see on the screen: step 1's line beginning, the first row coming and going.
-constexpr qint64 kZoomEnds = 2275;          // the opening zoom leaves the window black ...
-constexpr qint64 kStepOne = 3275;           // ... until step 1 types its line ...
-constexpr qint64 kStepOneTyped = 4075;      // ... which stands still until step 2, at 7070
-constexpr qint64 kRowShown = 30400;         // step 10 shows the first row, then sleeps 3000 ms
-constexpr qint64 kRowPauseEnds = 33400;     // step 11 types over the row until 34360
-constexpr qint64 kStepTwelveTyped = 36535;  // its last character; the window stands still ...
-constexpr qint64 kStepThirteen = 38070;     // ... until step 13 clears it
-constexpr qint64 kKeyWaitBegins = 38590;    // step 13 has typed its request, hides the row
-constexpr qint64 kKeyToEnd = 72875 - kKeyWaitBegins;  // from the key to the program's end
-constexpr qint64 kSecondRowAfterKey = 1680;  // step 14 types two lines, shows the second row
-constexpr qint64 kSecondRowPause = 6000;     // and sleeps before step 15 hides it
+// pump (bench/show_timeline.json); a later key shifts everything after the wait by as much. A
+// busy machine makes the opening zoom late (it loads the faces at 64 sizes), so the runs time
+// their faults from what they see on the screen: step 1's line beginning, the first row
+// coming and going.
+//
+// The opening zoom leaves the window black until step 1 types its line, which stands still
+// until step 2. Step 11 types over the first row until its last character; the window stands
+// still until step 13 clears it.
+constexpr qint64 kZoomEnds = 2275;
+constexpr qint64 kStepOne = kStepOnsetsMs[1];
+constexpr qint64 kStepOneTyped = 4075;
+constexpr qint64 kRowPauseEnds = kStepOnsetsMs[11];
+constexpr qint64 kStepTwelveTyped = 36535;
+constexpr qint64 kStepThirteen = kStepOnsetsMs[13];
+// From the key to the program's end, and how long the second row shows before step 15.
+constexpr qint64 kKeyToEnd = kShowEndMs - kKeyWaitBeginsMs;
+constexpr qint64 kSecondRowPause = 6000;
 
 // A correct program is never earlier than its timeline by more than the measuring error;
 // when the machine is busy its typing can only stretch.
@@ -334,13 +338,14 @@ bool Seen(
     } else if (event == "step 1") {
         at = FirstSeen(show, kStepOne - 1000, kStepOne + 8000, StepOneTypes, meanwhile);
     } else if (event == "row shown") {
-        const qint64 expected = record.moments.at("step 1") + kRowShown - kStepOne;
+        const qint64 expected = record.moments.at("step 1") + kFirstRowShownMs - kStepOne;
         at = FirstSeen(show, expected - 1000, expected + 5000, RowShows, meanwhile);
     } else if (event == "row gone") {
-        const qint64 expected = record.moments.at("row shown") + kKeyWaitBegins - kRowShown;
+        const qint64 expected =
+            record.moments.at("row shown") + kKeyWaitBeginsMs - kFirstRowShownMs;
         at = FirstSeen(show, expected - 1000, expected + 5000, RowGone, meanwhile);
     } else if (event == "second row shown") {
-        const qint64 expected = record.moments.at("key") + kSecondRowAfterKey;
+        const qint64 expected = record.moments.at("key") + kSecondRowAfterKeyMs;
         at = FirstSeen(show, expected - 1000, expected + 4000, SecondRowShows, meanwhile);
     }
     record.moments[event] = at;
@@ -503,7 +508,7 @@ RunRecord RecordDisturbed(const Disturbance& disturb) {
     record.areas["client"] = show.Client();
     for (const auto& [moment, event, after] :
          {std::tuple{"line", "step 1", kStepOneTyped - kStepOne + 700},
-          std::tuple{"row", "row shown", kStepTwelveTyped - kRowShown + 100}}) {
+          std::tuple{"row", "row shown", kStepTwelveTyped - kFirstRowShownMs + 100}}) {
         if (!Seen(show, record, event)) {
             return record;
         }
@@ -886,13 +891,13 @@ std::vector<Run>& Runs() {
         add(
             "close while typing over the row",
             [] {
-                return RecordClose({"step 1", "row shown"}, kRowPauseEnds - kRowShown + 500);
+                return RecordClose({"step 1", "row shown"}, kRowPauseEnds - kFirstRowShownMs + 500);
             },
             "CloseTheWindow");
         add(
             "close in the row's pause",
             [] {
-                return RecordClose({"step 1", "row shown"}, (kRowPauseEnds - kRowShown) / 2);
+                return RecordClose({"step 1", "row shown"}, (kRowPauseEnds - kFirstRowShownMs) / 2);
             },
             "CloseTheWindow");
         // Step 1's line is seen within some 150 ms of its start and types for 800 ms.
@@ -1041,7 +1046,7 @@ void ExpectRestored(const std::string& run) {
         } else {
             EXPECT_TRUE(RowShows(before)) << "no row in " << Kept(before, name + " before");
             EXPECT_LT(record.moments.at("row after"),
-                      record.moments.at("row shown") + kStepThirteen - kRowShown);
+                      record.moments.at("row shown") + kStepThirteen - kFirstRowShownMs);
         }
         if (record.frames.contains(moment + " during")) {
             EXPECT_GT(DifferingPixels(before, record.frames.at(moment + " during")), 1000)
@@ -1105,8 +1110,8 @@ TEST(KeyStorm, KeepsTheShowOnItsTimeline) {
     const auto toWait = [](const RunRecord& record) {
         return record.moments.at("row gone") - record.moments.at("step 1");
     };
-    EXPECT_GE(toWait(yardstick), kKeyWaitBegins - kStepOne - kEarly);
-    EXPECT_LE(toWait(yardstick), kKeyWaitBegins - kStepOne + kLate);
+    EXPECT_GE(toWait(yardstick), kKeyWaitBeginsMs - kStepOne - kEarly);
+    EXPECT_LE(toWait(yardstick), kKeyWaitBeginsMs - kStepOne + kLate);
     EXPECT_NEAR(toWait(storm), toWait(yardstick), kSameTimeline);
     RecordProperty("keys", storm.keysSent);
     RecordProperty("step_1_seen_ms", std::to_string(storm.moments.at("step 1")) + " / " +

@@ -28,7 +28,8 @@ add_library(timer_fault MODULE timer_fault.cpp)
 target_link_libraries(timer_fault PRIVATE ${CMAKE_DL_LIBS} qorvelin_warnings)
 
 add_executable(fault_test fault_test.cpp)
-target_link_libraries(fault_test PRIVATE display_session Qt6::Core GTest::gtest qorvelin_warnings)
+target_link_libraries(fault_test PRIVATE
+    display_session show_timeline Qt6::Core GTest::gtest qorvelin_warnings)
 target_compile_definitions(fault_test PRIVATE
     QORVELIN_PROGRAM="$<TARGET_FILE:qorvelin>"
     QORVELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -16,6 +16,7 @@
 #include <future>
 #include <vector>
 
+#include "bench/show_timeline.h"
 #include "page_run.h"
 #include "web/page_values.h"
 
@@ -42,10 +43,9 @@ struct FaultCase {
     bool consoleTold = true;
 };
 
-// The steps the late cases are timed from.
+// The steps the late cases are timed from (bench/show_timeline.json).
 constexpr int kFirstRowStep = 10;
-constexpr int kKeyWaitStep = 13;
-constexpr int kEndStep = 18;
+constexpr int kEndStep = kStepOnsetsMs.size() - 1;
 constexpr qint64 kKeyAfterWaitBegins = 1500;
 
 const std::vector<FaultCase>& Cases() {
@@ -120,7 +120,7 @@ const std::vector<FaultCase>& Cases() {
         {.name = "PageWait for the key: its listener",
          .breaks = {{"Event.prototype.preventDefault"}},
          .at = kKeyAfterWaitBegins,
-         .after = kKeyWaitStep,
+         .after = static_cast<int>(kKeyWaitStep),
          .then = "key"},
         {.name = "PageOfferReplay",
          .breaks = {{"HTMLElement.prototype.focus"}},
@@ -152,7 +152,8 @@ QJsonObject Json(const FaultCase& fault) {
         json["then"] = fault.then;
     }
     if (fault.keyWaitEnds) {
-        json["key"] = QJsonObject{{"after", kKeyWaitStep}, {"at", kKeyAfterWaitBegins}};
+        json["key"] =
+            QJsonObject{{"after", static_cast<int>(kKeyWaitStep)}, {"at", kKeyAfterWaitBegins}};
     }
     json["playsOn"] = fault.playsOn;
     return json;

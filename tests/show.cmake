@@ -7,4 +7,4 @@ qorvelin_test(show_test
     deal_test.cpp
     show_script_test.cpp
     text_effects_test.cpp
-    LIBS qorvelin_show recording_stage)
+    LIBS qorvelin_show recording_stage show_timeline)

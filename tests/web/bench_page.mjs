@@ -19,14 +19,9 @@ const latePeriodMs = 6;
 const drawPeriodMs = 5;
 
 // The show's timeline, as the desktop's benchmark has it.
-const timeline = fs.readFileSync(
-    path.join(path.dirname(url.fileURLToPath(import.meta.url)), '../../bench/show_timeline.h'), 'utf8');
-const onsets = timeline.match(/kStepOnsetsMs = \{([^}]*)\}/)[1].split(',').map(Number);
-const showEndMs = Number(timeline.match(/kShowEndMs = (\d+)/)[1]);
-const keyWaitStep = Number(timeline.match(/kKeyWaitStep = (\d+)/)[1]);
-// The key wait's first pump, by the timeline: step 13 starts at 38070 and types 104 draws, the
-// last of them 515 ms in; the wait's first pump follows 5 ms later.
-const keyWaitFirstPumpMs = onsets[keyWaitStep] + 104 * drawPeriodMs;
+const {stepOnsetsMs: onsets, showEndMs, keyWaitStep, keyWaitBeginsMs: keyWaitFirstPumpMs} =
+    JSON.parse(fs.readFileSync(path.join(path.dirname(url.fileURLToPath(import.meta.url)),
+                                         '../../bench/show_timeline.json'), 'utf8'));
 const lastTypingStep = 9;
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
