@@ -2,7 +2,7 @@
 # program icon and the show's face (with the words of the web page), and the extent of the show
 # measured in that face.
 qorvelin_test(assets_test
-    card_faces_test.cpp
+    card_images_test.cpp
     face_test.cpp
     show_extent_test.cpp
     QT_APP

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The face that slot n shows.
+// The card that slot n holds.
 int Rank(int slot) {
     return (slot % 9) / 3;
 }  // J, K, Q

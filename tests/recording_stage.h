@@ -50,7 +50,7 @@ class RecordingStage : public StageCore {
         int tick;
     };
 
-    // A drawing in the platform's face colour with black text at 9 points.
+    // A drawing in the platform's window colour with black text at 9 points.
     RecordingStage();
 
     // Runs Form_Load, then the ticks, until the show ends or `limitMs` of virtual time

@@ -166,8 +166,8 @@ TEST_F(ShowWindowTest, CardPanesKeepTheirSizeAndNeverTakeTheKeyboard) {
         EXPECT_FLOAT_EQ(pane.Left(), 12.6F);
         EXPECT_EQ(pane.Width(), 150);
         EXPECT_EQ(pane.focusPolicy(), Qt::NoFocus);
-        EXPECT_EQ(pane.Face(1.0).size(), QSize(150, 200)) << "slot " << slot;
-        const QPixmap dense = pane.Face(2.0);
+        EXPECT_EQ(pane.Image(1.0).size(), QSize(150, 200)) << "slot " << slot;
+        const QPixmap dense = pane.Image(2.0);
         EXPECT_EQ(dense.size(), QSize(300, 400)) << "slot " << slot;
         EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(150, 200));
     }
@@ -222,7 +222,7 @@ TEST_F(ShowWindowTest, ASmallWindowScalesTextAndCardsAlikeAndTheShowKeepsItsPixe
                                        std::lround(150 * s), std::lround(200 * s)));
     EXPECT_EQ(pane.Left(), 810);
     EXPECT_EQ(pane.Width(), 150);
-    // The whole face, smaller: its white margin at the pane's edges, its red suit symbol.
+    // The whole card image, smaller: its white margin at the pane's edges, its red suit symbol.
     const QImage shown = widget.grab().toImage();
     EXPECT_EQ(shown.pixel(2, 2), qRgb(255, 255, 255));
     const QRgb suit = shown.pixel(static_cast<int>(23 * s), static_cast<int>(51 * s));

@@ -32,8 +32,8 @@ QPainterPath labelOutline(const QRawFont& font, int slot, QPoint cardTopLeft) {
 
 }  // namespace
 
-QImage paintContactSheet(const QList<QImage>& faces, const QString& labelFontFile) {
-    const int rows = (static_cast<int>(faces.size()) + kColumns - 1) / kColumns;
+QImage paintContactSheet(const QList<QImage>& images, const QString& labelFontFile) {
+    const int rows = (static_cast<int>(images.size()) + kColumns - 1) / kColumns;
     const int width = 2 * kMargin + kColumns * kCardWidth + (kColumns - 1) * kGap;
     const int height = 2 * kMargin + rows * (kLabelHeight + kCardHeight) + (rows - 1) * kGap;
     QImage sheet(width, height, QImage::Format_RGB32);
@@ -42,12 +42,12 @@ QImage paintContactSheet(const QList<QImage>& faces, const QString& labelFontFil
     const QRawFont font(labelFontFile, 20, QFont::PreferNoHinting);
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int slot = 0; slot < faces.size(); ++slot) {
+    for (int slot = 0; slot < images.size(); ++slot) {
         const int column = slot % kColumns;
         const int row = slot / kColumns;
         const QPoint topLeft(kMargin + column * (kCardWidth + kGap),
                              kMargin + kLabelHeight + row * (kLabelHeight + kCardHeight + kGap));
-        painter.drawImage(topLeft, faces[slot]);
+        painter.drawImage(topLeft, images[slot]);
         if (font.isValid()) {
             painter.fillPath(labelOutline(font, slot, topLeft), kLabelColour);
         }

@@ -5,6 +5,6 @@
 
 class QImage;
 
-// All eighteen faces in three rows of six on a dark ground, each under its slot index,
+// All eighteen card images in three rows of six on a dark ground, each under its slot index,
 // for looking the family over at a glance. `labelFontFile` is the font of the indices.
-QImage paintContactSheet(const QList<QImage>& faces, const QString& labelFontFile);
+QImage paintContactSheet(const QList<QImage>& images, const QString& labelFontFile);

@@ -5,7 +5,7 @@
 #include <QPolygonF>
 #include <QTextStream>
 
-#include "web/page_values.h"
+#include "stage/window_grey.h"
 
 // The shapes are laid out on a 256 x 256 canvas.
 namespace {
@@ -28,7 +28,7 @@ const QColor kPointerColour(150, 150, 150);
 const QColor kOutlineColour(52, 60, 70);
 
 // A tile takes the page's colour before the show, and its drawing this share of its width.
-const QColor kTileColour(page::kFaceGrey, page::kFaceGrey, page::kFaceGrey);
+const QColor kTileColour(kWindowGrey, kWindowGrey, kWindowGrey);
 constexpr qreal kTileDrawing = 0.62;
 
 constexpr qreal kSheetOutline = 8;

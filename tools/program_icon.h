@@ -10,7 +10,7 @@ class QImage;
 QImage paintProgramIcon(int size);
 QByteArray programIconSvg();
 
-// The icon on an opaque square of the page's face colour, for a home screen that cuts its
+// The icon on an opaque square of the window's grey, for a home screen that cuts its
 // own shape out of it: the drawing keeps within the middle circle of four fifths of the
 // width, which every such shape leaves whole.
 QImage paintProgramTile(int size);

@@ -5,7 +5,7 @@
 
 // Outlines of the corner rank letters J, K and Q, cut from a serif font and fitted to the
 // boxes the corner index gives them. Drawing the letters as outlines rather than as text
-// keeps the faces independent of the font rasteriser's hinting settings.
+// keeps the card images independent of the font rasteriser's hinting settings.
 class RankLetters {
   public:
     // Loads the serif font file at `fontFile`; `isValid()` tells whether that worked.

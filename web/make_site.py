@@ -72,7 +72,7 @@ def main():
     app = json.loads(manifest.read_text(encoding="utf-8"))
     app["description"] = description.text
     # The launch screen takes the colour of the page before the show.
-    app["background_color"] = "#{0:02x}{0:02x}{0:02x}".format(page_values()["kFaceGrey"])
+    app["background_color"] = "#{0:02x}{0:02x}{0:02x}".format(page_values()["kWindowGrey"])
     (site / "manifest.webmanifest").write_text(
         json.dumps(app, ensure_ascii=False, indent=2) + "\n", encoding="utf-8")
     shutil.copyfile(robots, site / "robots.txt")

@@ -73,7 +73,7 @@ EM_JS(void, PageAddCard, (int slot, const char* name), {
 
 EM_JS(void, PagePlaceCard, (int slot, double left, double top, double width, double height,
                             double scale), {
-    Page.placeCard(Page.cards[slot], Page.faces[slot], left, top, width, height, scale);
+    Page.placeCard(Page.cards[slot], Page.cardImages[slot], left, top, width, height, scale);
 });
 
 EM_JS(void, PageShowCard, (int slot, int visible), {

@@ -15,7 +15,7 @@ const Page = {
   spoken: null,   // the typed lines, for screen readers
   cards: [],      // one canvas per card pane, Picture1(0) to Picture1(17), as the stage adds them
   cardHolder: null,
-  faces: [],      // per slot: the face and the face at twice the density, decoded
+  cardImages: [], // per slot: the card's image and the image at twice the density, decoded
   keys: [],       // key codes waiting for the stage's next pump
   changes: 0,     // what changed since the stage last looked: pageValues.kResized | kVisibility
   waiter: null,   // the stage's current wait, if it waits
@@ -52,9 +52,9 @@ const Page = {
       this.keepAwake(this.wantAwake);
     });
     this.showPointer();
-    // The face colour until the show draws, and also if it never can.
+    // The window's grey until the show draws, and also if it never can.
     this.fit(1);
-    const grey = pageValues.kFaceGrey;
+    const grey = pageValues.kWindowGrey;
     this.erase(grey | grey << 8 | grey << 16);
     addEventListener('load', () => this.installAsApp());
   },
@@ -109,7 +109,7 @@ const Page = {
     });
   },
 
-  // Decodes the face and the card faces; an error message, or '' once all are ready.
+  // Decodes the show's face and the card images; an error message, or '' once all are ready.
   async prepare() {
     try {
       const face = new FontFace(pageValues.kFaceFamily, this.bytes(pageAssets.face));
@@ -119,8 +119,8 @@ const Page = {
     }
     try {
       const decode = data => createImageBitmap(new Blob([this.bytes(data)], {type: 'image/jpeg'}));
-      this.faces = await Promise.all(pageAssets.cards.map(
-          async ([face, dense]) => [await decode(face), await decode(dense)]));
+      this.cardImages = await Promise.all(pageAssets.cards.map(
+          async ([image, dense]) => [await decode(image), await decode(dense)]));
     } catch (error) {
       return '無法載入撲克牌 (the card faces do not load: ' + error + ')';
     }
@@ -275,8 +275,8 @@ const Page = {
   },
 
   // A card at logical `left`, `top`, `width` x `height`, scaled, on whole device pixels, with
-  // its face drawn at the density it shows in.
-  placeCard(card, [face, denseFace], left, top, width, height, scale) {
+  // its image drawn at the density it shows in.
+  placeCard(card, [image, denseImage], left, top, width, height, scale) {
     const ratio = devicePixelRatio;
     const onPixels = logical => Math.round(logical * scale * ratio) / ratio;
     card.style.left = onPixels(left) + 'px';
@@ -290,7 +290,7 @@ const Page = {
       card.height = pixelHeight;
       const context = card.getContext('2d', {alpha: false});
       context.imageSmoothingQuality = 'high';
-      context.drawImage(scale * ratio > 1 ? denseFace : face, 0, 0, pixelWidth, pixelHeight);
+      context.drawImage(scale * ratio > 1 ? denseImage : image, 0, 0, pixelWidth, pixelHeight);
       card.painted = true;
     }
   },

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the page's C++ shares with its script and its markup, typed once: the build writes these
-// values into the page from this file (web/page_values.py). Each is defined as
+// values into the page from this file (web/page_values.py), with the window's grey, which the
+// page shares with the desktop (stage/window_grey.h). Each is defined as
 // `inline constexpr TYPE kName = VALUE;`, with a whole number or a string for its value.
 namespace page {
 
@@ -12,9 +13,6 @@ inline constexpr int kStopped = -1;
 // What PageTakeChanges() reports, one bit each.
 inline constexpr int kResized = 1;     // the viewport has a new size
 inline constexpr int kVisibility = 2;  // the page was hidden, or seen again
-
-// The page before the show's first tick: the grey of a desktop window's face.
-inline constexpr int kFaceGrey = 240;
 
 // The family name the page gives the show's face.
 inline constexpr const char* kFaceFamily = "Qorvelin Show Face";

@@ -1,5 +1,6 @@
-"""The values that the page's C++ shares with its script and markup, read from page_values.h,
-where each is defined as `inline constexpr TYPE kName = VALUE;`."""
+"""The values that the page's C++ shares with its script and markup, read from page_values.h
+and, shared with the desktop, stage/window_grey.h, where each is defined as
+`inline constexpr TYPE kName = VALUE;`."""
 
 import json
 import pathlib
@@ -8,10 +9,17 @@ import re
 DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|"(?:[^"\\]|\\.)*");', re.M)
 
 
-def page_values(header=pathlib.Path(__file__).with_name("page_values.h")):
-    """{"kResized": 1, "kFaceFamily": "...", ...}"""
-    text = header.read_text(encoding="utf-8")
-    values = {name: json.loads(value) for name, value in DEFINITION.findall(text)}
-    if len(values) != len(re.findall(r"^inline constexpr", text, re.M)):
-        raise SystemExit(f"page_values.py: a line of {header} is not of the form it reads")
+HERE = pathlib.Path(__file__).resolve().parent
+HEADERS = (HERE / "page_values.h", HERE.parent / "stage" / "window_grey.h")
+
+
+def page_values():
+    """{"kResized": 1, "kFaceFamily": "...", "kWindowGrey": 240, ...}"""
+    values = {}
+    for header in HEADERS:
+        text = header.read_text(encoding="utf-8")
+        found = {name: json.loads(value) for name, value in DEFINITION.findall(text)}
+        if len(found) != len(re.findall(r"^inline constexpr", text, re.M)):
+            raise SystemExit(f"page_values.py: a line of {header} is not of the form it reads")
+        values.update(found)
     return values

@@ -6,14 +6,14 @@
 
 #include "stage/face_metrics.h"
 #include "stage/fit_rule.h"
-#include "stage/slot_face.h"
+#include "stage/slot_card.h"
+#include "stage/window_grey.h"
 #include "web/page.h"
 
 namespace {
 
-// How the page looks before the show's first tick: the grey of a desktop window's face, with
-// black text.
-constexpr Color kFaceColor = RGB(page::kFaceGrey, page::kFaceGrey, page::kFaceGrey);
+// How the page looks before the show's first tick: the window's grey, with black text.
+constexpr Color kWindowColor = RGB(kWindowGrey, kWindowGrey, kWindowGrey);
 constexpr Color kTextColor = RGB(0, 0, 0);
 constexpr float kDefaultPoints = 12;
 
@@ -27,11 +27,11 @@ void WebCardPane::Place() const {
     PagePlaceCard(Slot(), Left(), Top(), kCardWidth, kCardHeight, stage_.Scale());
 }
 
-WebStage::WebStage() : StageCore(TextDrawing(kFaceColor, kTextColor, kDefaultPoints)) {
+WebStage::WebStage() : StageCore(TextDrawing(kWindowColor, kTextColor, kDefaultPoints)) {
     panes_.reserve(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         panes_.emplace_back(*this, slot);
-        PageAddCard(slot, SpokenName(SlotFace::Of(slot)).c_str());
+        PageAddCard(slot, SpokenName(SlotCard::Of(slot)).c_str());
     }
     Announce(u"");
     Fit();

@@ -10,7 +10,7 @@
 
 class WebStage;
 
-// Picture1(i) on the page: a card above the drawing that shows the face of slot i. It never
+// Picture1(i) on the page: a card above the drawing that shows the image of slot i's card. It never
 // takes the keyboard. Its position is in the show's logical pixels; the page shows it scaled
 // like the drawing.
 class WebCardPane : public PlacedPane {
@@ -40,7 +40,7 @@ class WebCardPane : public PlacedPane {
 // nothing.
 class WebStage : public StageCore {
   public:
-    // Shows the page empty, in the face colour. The page must be prepared.
+    // Shows the page empty, in the window's grey. The page must be prepared.
     WebStage();
 
     // Loads `form` and plays ticks until the show ends; false when it stopped on an error,

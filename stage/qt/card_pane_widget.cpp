@@ -32,24 +32,24 @@ void CardPaneWidget::Place() {
     setGeometry(scaled(left_), scaled(top_), scaled(kCardWidth), scaled(kCardHeight));
 }
 
-QPixmap CardPaneWidget::Face(qreal ratio) const {
+QPixmap CardPaneWidget::Image(qreal ratio) const {
     const bool dense = ratio > 1.0;
-    if (face_.isNull() || (face_.devicePixelRatio() > 1.0) != dense) {
+    if (image_.isNull() || (image_.devicePixelRatio() > 1.0) != dense) {
         const QString name =
             QString(":/cards/card%1%2.jpg").arg(slot_, 2, 10, QChar('0')).arg(dense ? "@2x" : "");
-        face_ = QPixmap(name);
-        face_.setDevicePixelRatio(dense ? 2.0 : 1.0);
+        image_ = QPixmap(name);
+        image_.setDevicePixelRatio(dense ? 2.0 : 1.0);
     }
-    return face_;
+    return image_;
 }
 
 void CardPaneWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    const QPixmap face = Face(FaceRatio());
+    const QPixmap image = Image(ImageRatio());
     if (scale_ == 1.0) {
-        painter.drawPixmap(0, 0, face);
+        painter.drawPixmap(0, 0, image);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), face);
+        painter.drawPixmap(rect(), image);
     }
 }

@@ -132,7 +132,7 @@ void QtStage::IntervalSet() {
 
 // --- the window's own events ---------------------------------------------------------------
 
-// Once the window is on the screen, the card faces are decoded and the session bus is
+// Once the window is on the screen, the card images are decoded and the session bus is
 // connected to while the show waits for its first tick, so that neither holds up a step.
 void QtStage::OnFirstPainted() {
     if (Trace() != nullptr) {
@@ -143,7 +143,7 @@ void QtStage::OnFirstPainted() {
 
 void QtStage::PrepareForTheShow() {
     for (const auto& pane : panes_) {
-        pane->PrepareFace();
+        pane->PrepareImage();
     }
     screenSaver_.Connect();
 }

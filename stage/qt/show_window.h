@@ -22,7 +22,7 @@ class ShowWindow : public QWidget {
     // Shows `drawing`, which outlives the window.
     explicit ShowWindow(const TextDrawing& drawing, QWidget* parent = nullptr);
 
-    // How a window's drawing starts: in the platform's face colour, with its button text
+    // How a window's drawing starts: in the platform's window colour, with its button text
     // colour and its default font size.
     static TextDrawing BlankDrawing();
 

@@ -1,11 +1,11 @@
-// Draws the eighteen card faces and the program icon that are compiled into Qorvelin.
+// Draws the eighteen card images and the program icon that are compiled into Qorvelin.
 //
-//   make_card_faces CARDS_DIR ICON_DIR CONTACT_SHEET
+//   make_card_images CARDS_DIR ICON_DIR CONTACT_SHEET
 //
 // writes CARDS_DIR/card00.jpg .. card17.jpg (150 x 200) and card00@2x.jpg .. (300 x 400),
 // ICON_DIR/qorvelin.svg and qorvelin-16/32/48/192/256/512.png, the tiles that a web app's home
 // screen cuts its shape from, qorvelin-tile-180.png (a touch icon) and qorvelin-tile-512.png,
-// and the contact sheet PNG of all eighteen faces. The same Qt and fonts give the same bytes on
+// and the contact sheet PNG of all eighteen images. The same Qt and fonts give the same bytes on
 // every run.
 
 #include <QColorSpace>
@@ -19,7 +19,7 @@
 
 #include <cstdio>
 
-#include "tools/card_face.h"
+#include "tools/card_image.h"
 #include "tools/contact_sheet.h"
 #include "tools/program_icon.h"
 #include "tools/rank_letters.h"
@@ -35,15 +35,15 @@ constexpr int kJpegQuality = 95;
 constexpr int kIconSizes[] = {16, 32, 48, 192, 256, 512};
 constexpr int kTileSizes[] = {180, 512};
 
-QImage paintFace(int slot, const RankLetters& letters, int scale) {
-    QImage face(150 * scale, 200 * scale, QImage::Format_RGB32);
-    face.setColorSpace(QColorSpace::SRgb);
-    QPainter painter(&face);
+QImage paintImage(int slot, const RankLetters& letters, int scale) {
+    QImage image(150 * scale, 200 * scale, QImage::Format_RGB32);
+    image.setColorSpace(QColorSpace::SRgb);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
-    paintCardFace(painter, CardFace::forSlot(slot), letters);
+    paintCardImage(painter, PaintedCard::forSlot(slot), letters);
     painter.end();
-    return face;
+    return image;
 }
 
 // Qt writes a baseline (not progressive, not optimised) JPEG with three 8-bit components,
@@ -57,20 +57,20 @@ bool writeJpeg(const QImage& image, const QString& fileName) {
 }
 
 bool fail(const QString& message) {
-    std::fprintf(stderr, "make_card_faces: %s\n", qPrintable(message));
+    std::fprintf(stderr, "make_card_images: %s\n", qPrintable(message));
     return false;
 }
 
-bool writeFaces(const QString& cardsDir, const RankLetters& letters, QList<QImage>& written) {
+bool writeImages(const QString& cardsDir, const RankLetters& letters, QList<QImage>& written) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const QString name = QString("card%1").arg(slot, 2, 10, QChar('0'));
         const QString single = cardsDir + "/" + name + ".jpg";
         const QString dense = cardsDir + "/" + name + "@2x.jpg";
-        if (!writeJpeg(paintFace(slot, letters, 1), single) ||
-            !writeJpeg(paintFace(slot, letters, 2), dense)) {
+        if (!writeJpeg(paintImage(slot, letters, 1), single) ||
+            !writeJpeg(paintImage(slot, letters, 2), dense)) {
             return fail("cannot write " + single);
         }
-        // The contact sheet shows the faces as they decode, not as they were painted.
+        // The contact sheet shows the images as they decode, not as they were painted.
         written.append(QImage(single));
     }
     return true;
@@ -105,7 +105,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: make_card_faces CARDS_DIR ICON_DIR CONTACT_SHEET\n");
+        std::fprintf(stderr, "usage: make_card_images CARDS_DIR ICON_DIR CONTACT_SHEET\n");
         return 2;
     }
     const QString& cardsDir = args[1];
@@ -124,11 +124,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QList<QImage> faces;
-    if (!writeFaces(cardsDir, letters, faces) || !writeIcon(iconDir)) {
+    QList<QImage> images;
+    if (!writeImages(cardsDir, letters, images) || !writeIcon(iconDir)) {
         return 1;
     }
-    if (!paintContactSheet(faces, kLabelFont).save(sheetFile, "PNG")) {
+    if (!paintContactSheet(images, kLabelFont).save(sheetFile, "PNG")) {
         fail("cannot write " + sheetFile);
         return 1;
     }

@@ -1,4 +1,4 @@
-#include "tools/card_face.h"
+#include "tools/card_image.h"
 
 #include <QImage>
 #include <QPainter>
@@ -64,21 +64,21 @@ QPainterPath starSymbol() {
     return path;
 }
 
-QPainterPath suitSymbol(CardFace::Suit suit) {
+QPainterPath suitSymbol(PaintedCard::Suit suit) {
     switch (suit) {
-        case CardFace::Suit::Circle:
+        case PaintedCard::Suit::Circle:
             return circleSymbol();
-        case CardFace::Suit::Diamond:
+        case PaintedCard::Suit::Diamond:
             return diamondSymbol();
-        case CardFace::Suit::Star:
+        case PaintedCard::Suit::Star:
             return starSymbol();
     }
     return {};
 }
 
-void paintCornerIndex(QPainter& painter, const CardFace& face, const RankLetters& letters) {
-    painter.fillPath(letters.outline(face.rank), face.letterColour());
-    painter.fillPath(suitSymbol(face.suit), face.symbolColour());
+void paintCornerIndex(QPainter& painter, const PaintedCard& card, const RankLetters& letters) {
+    painter.fillPath(letters.outline(card.rank), card.letterColour());
+    painter.fillPath(suitSymbol(card.suit), card.symbolColour());
 }
 
 // The landscape is painted into its own image at the painter's device scale, only where
@@ -103,18 +103,18 @@ void paintCentrePicture(QPainter& painter) {
 
 }  // namespace
 
-QColor CardFace::letterColour() const {
+QColor PaintedCard::letterColour() const {
     if (colour == Colour::Red) {
         return kRed;
     }
     return rank == 'Q' ? kBlackQueenLetter : kBlack;
 }
 
-QColor CardFace::symbolColour() const {
+QColor PaintedCard::symbolColour() const {
     return colour == Colour::Red ? kRed : kBlack;
 }
 
-void paintCardFace(QPainter& painter, const CardFace& face, const RankLetters& letters) {
+void paintCardImage(QPainter& painter, const PaintedCard& card, const RankLetters& letters) {
     painter.fillRect(QRectF(0, 0, 150, 200), Qt::white);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kCardBody);
@@ -122,10 +122,10 @@ void paintCardFace(QPainter& painter, const CardFace& face, const RankLetters& l
 
     paintCentrePicture(painter);
 
-    paintCornerIndex(painter, face, letters);
+    paintCornerIndex(painter, card, letters);
     painter.save();
     painter.translate(150, 200);
     painter.rotate(180);
-    paintCornerIndex(painter, face, letters);
+    paintCornerIndex(painter, card, letters);
     painter.restore();
 }

@@ -1,5 +1,5 @@
-#include "assets/card_faces.h"
+#include "assets/card_images.h"
 
-QString cardFaceResource(int slot) {
+QString cardImageResource(int slot) {
     return QString(":/cards/card%1.jpg").arg(slot, 2, 10, QChar('0'));
 }

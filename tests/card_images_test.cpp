@@ -1,4 +1,4 @@
-// The card faces and the program icon as the program finds them in its resources.
+// The card images and the program icon as the program finds them in its resources.
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,20 @@
 #include <utility>
 #include <vector>
 
-#include "assets/card_faces.h"
+#include "assets/card_images.h"
 
 namespace {
 
-// Where the parts of a 150 x 200 face lie, with a pixel of slack round each.
+// Where the parts of a 150 x 200 card image lie, with a pixel of slack round each.
 const QRect kLetterArea(12, 6, 20, 30);
 const QRect kSymbolArea(9, 35, 30, 33);
 const QRect kPicture(42, 47, 68, 103);
-// The same areas turned by 180 degrees about the face's centre.
+// The same areas turned by 180 degrees about the image's centre.
 QRect Turned(const QRect& area) {
     return {150 - area.right() - 1, 200 - area.bottom() - 1, area.width(), area.height()};
 }
 
-// This much a channel may stray between two faces painted alike. The faces are stored
+// This much a channel may stray between two images painted alike. The images are stored
 // with the chroma at half resolution, so the colour of a suit symbol leaks a little into
 // the 16 x 16 blocks it shares with the rank letter and the centre picture.
 constexpr int kJpegTolerance = 20;
@@ -41,7 +41,7 @@ char Rank(int slot) {
 }
 
 QString DenseResource(int slot) {
-    QString name = cardFaceResource(slot);
+    QString name = cardImageResource(slot);
     return name.insert(name.size() - 4, "@2x");
 }
 
@@ -54,8 +54,8 @@ QImage Decode(const QByteArray& bytes) {
     return QImage::fromData(bytes, "JPEG").convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Face(int slot) {
-    return Decode(ReadResource(cardFaceResource(slot)));
+QImage SlotImage(int slot) {
+    return Decode(ReadResource(cardImageResource(slot)));
 }
 
 // The segments of a JPEG file up to its first scan, marker byte and payload.
@@ -100,11 +100,11 @@ int LargestDifference(const QImage& a, const QImage& b, const QRect& area) {
 
 // The colour of the ink in `area`: the mean of the eight pixels farthest from white, which
 // lie inside the strokes rather than on their softened edges.
-QColor InkColour(const QImage& face, const QRect& area) {
+QColor InkColour(const QImage& image, const QRect& area) {
     std::vector<std::pair<int, QRgb>> pixels;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = face.pixel(x, y);
+            const QRgb p = image.pixel(x, y);
             const int r = 255 - qRed(p), g = 255 - qGreen(p), b = 255 - qBlue(p);
             pixels.emplace_back(r * r + g * g + b * b, p);
         }
@@ -127,11 +127,11 @@ QColor InkColour(const QImage& face, const QRect& area) {
 
 // The bounding box of the pixels in `area` that are at least half covered by ink. Red,
 // black and the brown-black of the queens all lack green, so green tells coverage.
-QRect InkBounds(const QImage& face, const QRect& area) {
+QRect InkBounds(const QImage& image, const QRect& area) {
     QRect bounds;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            if (qGreen(face.pixel(x, y)) < 128) {
+            if (qGreen(image.pixel(x, y)) < 128) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }
@@ -145,13 +145,14 @@ void ExpectColour(const QColor& seen, int r, int g, int b, int tolerance) {
     EXPECT_NEAR(seen.blue(), b, tolerance);
 }
 
-class CardFace : public testing::TestWithParam<int> {};
+class CardImage : public testing::TestWithParam<int> {};
 
-TEST_P(CardFace, IsABaselineSrgbJpegOfTheSlotSize) {
+TEST_P(CardImage, IsABaselineSrgbJpegOfTheSlotSize) {
     const int slot = GetParam();
     for (const bool dense : {false, true}) {
         SCOPED_TRACE(dense ? "@2x" : "1x");
-        const QByteArray bytes = ReadResource(dense ? DenseResource(slot) : cardFaceResource(slot));
+        const QByteArray bytes =
+            ReadResource(dense ? DenseResource(slot) : cardImageResource(slot));
         ASSERT_FALSE(bytes.isEmpty());
 
         const QImage image = QImage::fromData(bytes, "JPEG");
@@ -179,14 +180,14 @@ TEST_P(CardFace, IsABaselineSrgbJpegOfTheSlotSize) {
     }
 }
 
-TEST_P(CardFace, IndicesHaveTheColourOfTheSlot) {
+TEST_P(CardImage, IndicesHaveTheColourOfTheSlot) {
     const int slot = GetParam();
-    const QImage face = Face(slot);
-    ASSERT_FALSE(face.isNull());
+    const QImage image = SlotImage(slot);
+    ASSERT_FALSE(image.isNull());
     for (const bool turned : {false, true}) {
         SCOPED_TRACE(turned ? "bottom right" : "top left");
-        const QColor letter = InkColour(face, turned ? Turned(kLetterArea) : kLetterArea);
-        const QColor symbol = InkColour(face, turned ? Turned(kSymbolArea) : kSymbolArea);
+        const QColor letter = InkColour(image, turned ? Turned(kLetterArea) : kLetterArea);
+        const QColor symbol = InkColour(image, turned ? Turned(kSymbolArea) : kSymbolArea);
         if (IsRed(slot)) {
             ExpectColour(letter, 245, 10, 10, 30);
             ExpectColour(symbol, 245, 10, 10, 12);
@@ -201,12 +202,12 @@ TEST_P(CardFace, IndicesHaveTheColourOfTheSlot) {
     }
 }
 
-TEST_P(CardFace, IndicesSitInTheCorners) {
+TEST_P(CardImage, IndicesSitInTheCorners) {
     const int slot = GetParam();
-    const QImage face = Face(slot);
-    ASSERT_FALSE(face.isNull());
+    const QImage image = SlotImage(slot);
+    ASSERT_FALSE(image.isNull());
 
-    const QRect letter = InkBounds(face, kLetterArea);
+    const QRect letter = InkBounds(image, kLetterArea);
     EXPECT_NEAR(letter.top(), 9, 1);
     EXPECT_NEAR(letter.left(), 15, 1);
     EXPECT_GE(letter.width(), 11);
@@ -214,7 +215,7 @@ TEST_P(CardFace, IndicesSitInTheCorners) {
     EXPECT_GE(letter.height(), 22);
     EXPECT_LE(letter.height(), 27);
 
-    const QRect symbol = InkBounds(face, kSymbolArea);
+    const QRect symbol = InkBounds(image, kSymbolArea);
     const bool diamond = slot % 3 == 1;
     EXPECT_NEAR(symbol.width(), diamond ? 19 : 25, 2);
     EXPECT_NEAR(symbol.height(), diamond ? 30 : 25, 2);
@@ -222,17 +223,17 @@ TEST_P(CardFace, IndicesSitInTheCorners) {
     EXPECT_NEAR(symbol.center().y(), 51, 2);
 
     // The bottom-right pair is the top-left one turned by 180 degrees.
-    const QImage upsideDown = face.mirrored(true, true);
-    EXPECT_LE(LargestDifference(face, upsideDown, kLetterArea), kJpegTolerance);
-    EXPECT_LE(LargestDifference(face, upsideDown, kSymbolArea), kJpegTolerance);
+    const QImage upsideDown = image.mirrored(true, true);
+    EXPECT_LE(LargestDifference(image, upsideDown, kLetterArea), kJpegTolerance);
+    EXPECT_LE(LargestDifference(image, upsideDown, kSymbolArea), kJpegTolerance);
 }
 
-TEST_P(CardFace, DenseFaceIsTheSameDrawingAtTwiceTheScale) {
+TEST_P(CardImage, DenseImageIsTheSameDrawingAtTwiceTheScale) {
     const int slot = GetParam();
-    const QImage face = Face(slot);
+    const QImage image = SlotImage(slot);
     const QImage dense = Decode(ReadResource(DenseResource(slot)));
     ASSERT_EQ(dense.size(), QSize(300, 400));
-    // Averaging each 2 x 2 block of the dense face must give back the single-density face,
+    // Averaging each 2 x 2 block of the dense image must give back the single-density image,
     // up to the softer edges of the smaller drawing.
     long long total = 0;
     for (int y = 0; y < 200; ++y) {
@@ -244,20 +245,20 @@ TEST_P(CardFace, DenseFaceIsTheSameDrawingAtTwiceTheScale) {
                 sum[1] += qGreen(p);
                 sum[2] += qBlue(p);
             }
-            total += Distance(qRgb(sum[0] / 4, sum[1] / 4, sum[2] / 4), face.pixel(x, y));
+            total += Distance(qRgb(sum[0] / 4, sum[1] / 4, sum[2] / 4), image.pixel(x, y));
         }
     }
     EXPECT_LT(total / (150.0 * 200.0), 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, CardFace, testing::Range(0, 18));
+INSTANTIATE_TEST_SUITE_P(Slots, CardImage, testing::Range(0, 18));
 
-TEST(CardFaces, AllShareOneDuskLandscape) {
-    const QImage first = Face(0);
+TEST(CardImages, AllShareOneDuskLandscape) {
+    const QImage first = SlotImage(0);
     ASSERT_FALSE(first.isNull());
     for (int slot = 1; slot < 18; ++slot) {
         SCOPED_TRACE(slot);
-        EXPECT_LE(LargestDifference(first, Face(slot), kPicture), kJpegTolerance);
+        EXPECT_LE(LargestDifference(first, SlotImage(slot), kPicture), kJpegTolerance);
     }
     // Rounded corners show the card round them; the sky shades from pink at the top to
     // orange over the hills; the spit of land in front is dark.
@@ -273,12 +274,12 @@ TEST(CardFaces, AllShareOneDuskLandscape) {
     EXPECT_LT(Distance(water, qRgb(qGray(water), qGray(water), qGray(water))), 20);
 }
 
-TEST(CardFaces, TwinsOfOneRankAndColourDifferOnlyInTheSuitSymbol) {
+TEST(CardImages, TwinsOfOneRankAndColourDifferOnlyInTheSuitSymbol) {
     for (int base = 0; base < 18; base += 3) {
         for (int other = base + 1; other < base + 3; ++other) {
             SCOPED_TRACE(testing::Message() << base << " and " << other);
-            const QImage a = Face(base);
-            const QImage b = Face(other);
+            const QImage a = SlotImage(base);
+            const QImage b = SlotImage(other);
             EXPECT_LE(LargestDifference(a, b, kLetterArea), kJpegTolerance);
             EXPECT_LE(LargestDifference(a, b, Turned(kLetterArea)), kJpegTolerance);
             EXPECT_GT(LargestDifference(a, b, kSymbolArea), 120);
@@ -288,11 +289,11 @@ TEST(CardFaces, TwinsOfOneRankAndColourDifferOnlyInTheSuitSymbol) {
 }
 
 // Slot i and i + 9 have the same ink in the same places, black on one and red on the other.
-TEST(CardFaces, BlackAndRedFacesDifferOnlyInColour) {
+TEST(CardImages, BlackAndRedImagesDifferOnlyInColour) {
     for (int slot = 0; slot < 9; ++slot) {
         SCOPED_TRACE(slot);
-        const QImage black = Face(slot);
-        const QImage red = Face(slot + 9);
+        const QImage black = SlotImage(slot);
+        const QImage red = SlotImage(slot + 9);
         int inkOnOneOnly = 0;
         int ink = 0;
         for (int y = 0; y < 200; ++y) {
