@@ -3,6 +3,6 @@
 #include <string>
 #include <vector>
 
-// Every line the show puts on the screen, in the order it appears; the stage checks at
-// start-up that the installed fonts can draw each of their characters.
+// Every line the show puts on the screen, in the order it appears: the show's face holds each
+// of their characters (tools/show_text lists them for the tool that cuts it).
 const std::vector<std::u16string>& ShowMessages();

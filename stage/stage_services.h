@@ -1,8 +1,9 @@
 #pragma once
 
 // Everything the show asks of its window, its card panes, its timer and the runtime.
-// The show logic sees the stage only through these two interfaces; the Qt window
-// implements them for the real program and a recording fake implements them for tests.
+// The show logic sees the stage only through these two interfaces. Every stage implements
+// them over the stage core (stage_core.h): the desktop's (stage/qt/), the web page's (web/)
+// and the tests' recording stage, in virtual time.
 //
 // Positions and sizes are logical pixels of the window's client area (origin top left,
 // y downwards), colours are 24-bit RGB with red in the low byte, times are milliseconds.
@@ -33,12 +34,12 @@ inline std::u16string Mid(const std::u16string& text, int start, int length) {
 // ends the program.
 struct ShowEnded {};
 
-// A card pane's size, its face's, in logical pixels.
+// A card pane's size, its card image's, in logical pixels.
 inline constexpr float kCardWidth = 150;
 inline constexpr float kCardHeight = 200;
 
-// One card pane, Picture1(i): kCardWidth x kCardHeight, shows its face unscaled, never takes
-// the keyboard.
+// One card pane, Picture1(i): kCardWidth x kCardHeight, shows its card's image unscaled, never
+// takes the keyboard.
 class CardPane {
   public:
     virtual ~CardPane() = default;

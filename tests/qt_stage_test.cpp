@@ -2,6 +2,7 @@
 // random numbers, and the show's first two steps drawn for real.
 
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -268,11 +269,20 @@ TEST(QtStageRandom, RndIsAReproducibleFloatBelowOne) {
     EXPECT_NE(other, std::set<float>(first.begin(), first.end()));
 }
 
+// Timer is the local time of day in seconds, to what a float holds: 1/128 s at the day's end.
 TEST(QtStageRandom, TimerIsTheTimeOfDayInSeconds) {
     QtStage stage;
-    const float seconds = stage.Timer();
-    EXPECT_GE(seconds, 0.0F);
-    EXPECT_LT(seconds, 86400.0F);
+    const auto secondsNow = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; };
+    double before = 0;
+    double after = 0;
+    float timer = 0;
+    do {
+        before = secondsNow();
+        timer = stage.Timer();
+        after = secondsNow();
+    } while (after < before);  // midnight came in between
+    EXPECT_GE(timer, before - 0.01);
+    EXPECT_LE(timer, after + 0.01);
 }
 
 // The opening zoom and the first typed line, really drawn into the window's backing image.

@@ -112,7 +112,7 @@ TEST(ShowClockTicks, AnIntervalAssignmentRestartsTheCountdown) {
     EXPECT_FALSE(clock.TickDue().has_value());
 }
 
-TEST(ShowClockTicks, ATickDueDuringAStepIsHeldAndCountsAsStartedWhenDue) {
+TEST(ShowClockTicks, ATickDueDuringAStepIsHeldAndTheNextCountsFromWhenItStarted) {
     ShowClock clock;
     clock.SetInterval(50, Ms(0));
     ASSERT_TRUE(clock.StartStep(Ms(50)));

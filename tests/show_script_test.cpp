@@ -185,7 +185,7 @@ TEST(ShowScript, EveryTypedLineIsAnnouncedOnceCompleteWithTheWordsItShows) {
     EXPECT_EQ(announced[1].line, u"你相信這個世界上有超能力嗎? ");
 }
 
-TEST(ShowScript, MessagesForTheFontCheckAreEveryTypedLine) {
+TEST(ShowScript, ItsMessagesAreEveryLineItTypesForTheFaceToHold) {
     const auto& messages = ShowMessages();
     ASSERT_EQ(messages.size(), 21U);
     EXPECT_EQ(messages.front(), u"好戲就要上場了......");
