@@ -14,8 +14,12 @@
 #   lint        make lint
 #   format      make format, make format-check
 #   web         building the web page (make web)
-#   page-tests  the browsers that play the page, and node to drive them (make check,
-#               make bench-web)
+#   page-tests  the browsers that play the page (make check, make bench-web)
+#   node        node and npm, for the node packages of tests/web that drive the browsers and
+#               lint the workflows, where no node is installed (make check, make bench-web,
+#               make lint)
+#   bootstrap   what a bare Debian needs before the first make: make, and git for a clone
+#               (the CI's workflows)
 #   storyboard  tools/make_storyboard.sh
 #   release     making the release files and testing them (make dist, make check)
 #   reproducible  saying where two builds of the release differ (make check-reproducible)
@@ -56,10 +60,16 @@ clang-tidy           lint                   finds bugs and risky constructs in t
 cppcheck             lint                   a second static analysis of the C++
 clang-format         format                 keeps the sources in the repository's style
 emscripten           web                    compiles the show into the web page
+make                 bootstrap              runs the make targets
+git                  bootstrap              clones the repository; the release reads its history
+ca-certificates      bootstrap              lets git fetch over https
+nodejs               node                   runs the page's drivers and the workflows' lint ...
+npm                  node                   ... and installs their packages (npm ci)
 chromium             page-tests             plays the page in its tests and its benchmark
 firefox-esr          page-tests             plays the page in Firefox's engine
 webkit2gtk-driver    page-tests             WebKitGTK's WebDriver and MiniBrowser, the engine of Safari
 python3              release                runs tools/release.py, which writes the release files
+python3-yaml         tests                  reads the workflows in their test
 devscripts           release                hardening-check, which the release's test runs on the package's program
 diffoscope           reproducible           says where two builds of the release differ
 LIST
@@ -82,13 +92,9 @@ packages=$(list | awk -v asked=" $* " '{
     n = split($2, parts, ",")
     for (i = 1; i <= n; i++) if (index(asked, " " parts[i] " ")) { print $1; next }
 }')
-# node and npm run the page's tests with puppeteer-core; Debian's, where none is there.
-case " $* " in
-*" page-tests "*)
-    command -v node >/dev/null 2>&1 || packages="$packages nodejs"
-    command -v npm >/dev/null 2>&1 || packages="$packages npm"
-    ;;
-esac
+# A node installed otherwise serves as well as Debian's.
+command -v node >/dev/null 2>&1 && packages=$(printf '%s\n' $packages | grep -vx nodejs || true)
+command -v npm >/dev/null 2>&1 && packages=$(printf '%s\n' $packages | grep -vx npm || true)
 
 test_user=qorvelin-test
 

@@ -6,6 +6,7 @@
                           writes the release into the folder OUT, in place of an earlier one
     release.py clean OUT  deletes the release that the folder OUT holds, and OUT if it is then
                           empty
+    release.py notes      prints the changelog's entry for this version, as a release's notes
 
 OUT may hold other files too: they stay where they are. A release in OUT is the files its
 SHA256SUMS names, when it names release files only; a file that would be overwritten and is
@@ -212,6 +213,19 @@ def clean(out):
         out.rmdir()
 
 
+def notes():
+    """The lines of packaging/changelog.in's first entry, which is this version's, unindented."""
+    lines = (ROOT / "packaging/changelog.in").read_text(encoding="utf-8").splitlines()
+    if not lines or not lines[0].startswith("qorvelin (@PROJECT_VERSION@) "):
+        sys.exit("release.py: the changelog's first entry is not this version's")
+    entry = []
+    for line in lines[2:]:
+        if line.startswith(" -- "):
+            break
+        entry.append(line[2:])
+    print("\n".join(entry).strip())
+
+
 def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "date" and len(sys.argv) == 2:
@@ -222,6 +236,8 @@ def main():
         dist(*sys.argv[2:])
     elif command == "clean" and len(sys.argv) == 3:
         clean(sys.argv[2])
+    elif command == "notes" and len(sys.argv) == 2:
+        notes()
     else:
         sys.exit(__doc__)
 
