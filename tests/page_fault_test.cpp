@@ -44,7 +44,6 @@ struct FaultCase {
 };
 
 // The steps the late cases are timed from (bench/show_timeline.json).
-constexpr int kFirstRowStep = 10;
 constexpr int kEndStep = kStepOnsetsMs.size() - 1;
 constexpr qint64 kKeyAfterWaitBegins = 1500;
 
@@ -83,40 +82,41 @@ const std::vector<FaultCase>& Cases() {
         {.name = "PagePlaceCard",
          .breaks = {{"CanvasRenderingContext2D.prototype.drawImage"}},
          .beforeLoad = true},
-        // The opening and the first lines.
-        {.name = "PageTrace", .breaks = {{"Performance.prototype.mark"}}, .at = 300},
+        // The show's load hides every pane, after the stage has added the eighteen hidden.
+        {.name = "PageShowCard",
+         .breaks = {{.member = "HTMLElement.prototype.hidden", .as = "set", .nth = 19}},
+         .beforeLoad = true},
+        // Drawing, before the opening: the page's start erases once before the stage does.
         {.name = "PageErase",
-         .breaks = {{"CanvasRenderingContext2D.prototype.fillRect"}},
-         .at = 1200},
+         .breaks = {{.member = "CanvasRenderingContext2D.prototype.fillRect", .nth = 2}},
+         .beforeLoad = true},
         {.name = "PageDrawText",
          .breaks = {{"CanvasRenderingContext2D.prototype.fillText"}},
-         .at = 1200},
+         .beforeLoad = true},
         {.name = "PageSay",
          .breaks = {{.member = "Node.prototype.textContent", .as = "set"}},
-         .at = 1200},
+         .beforeLoad = true},
         // The failure line is up before the console is told, which fails here too.
         {.name = "PageFail",
          .breaks = {{"CanvasRenderingContext2D.prototype.fillText"},
                     {.member = "console.error", .every = true}},
-         .at = 1200,
+         .beforeLoad = true,
          .consoleTold = false},
-        {.name = "PageKeepAwake",
-         .breaks = {{.member = "WakeLock.prototype.request", .every = true}},
-         .playsOn = true},
-        {.name = "PageWait", .breaks = {{"MessagePort.prototype.postMessage"}}, .at = 2000},
-        {.name = "PageTakeChanges",
-         .breaks = {{.member = "Page.changes", .as = "get"}},
-         .at = 2000},
-        {.name = "PageNextKey", .breaks = {{"Page.keys.shift"}}, .at = 2000, .then = "key"},
+        // Between the show's load and its first tick, while the stage waits for it.
+        {.name = "PageTrace", .breaks = {{"Performance.prototype.mark"}}, .at = 300},
+        {.name = "PageWait", .breaks = {{"MessagePort.prototype.postMessage"}}, .at = 300},
+        {.name = "PageTakeChanges", .breaks = {{.member = "Page.changes", .as = "get"}}, .at = 300},
+        {.name = "PageNextKey", .breaks = {{"Page.keys.shift"}}, .at = 300, .then = "key"},
         // The page's own listener reads it first; both fail.
         {.name = "PageVisible",
          .breaks = {{.member = "Document.prototype.visibilityState", .as = "get", .every = true}},
-         .at = 2000,
+         .at = 300,
          .then = "hide"},
-        // Late: the first row, the key wait's key, the replay button at the end.
-        {.name = "PageShowCard",
-         .breaks = {{"Node.prototype.appendChild"}},
-         .after = kFirstRowStep},
+        // A wake lock that cannot be had leaves the show playing.
+        {.name = "PageKeepAwake",
+         .breaks = {{.member = "WakeLock.prototype.request", .every = true}},
+         .playsOn = true},
+        // Late: the key wait's key, and the replay button at the end.
         {.name = "PageWait for the key: its listener",
          .breaks = {{"Event.prototype.preventDefault"}},
          .at = kKeyAfterWaitBegins,

@@ -6,6 +6,7 @@
 //   await tab.goto(fileUrl); await tab.evaluate('document.title'); await tab.screenshot();
 //   await tab.pressKey(); await tab.tap(x, y); tab.requests; await tab.close();
 //   const other = await tab.another();  // a tab in a window and a context of its own
+//   const next = await tab.sibling();   // a tab in this one's window, in front of it
 //   const again = await tab.restart();  // this tab closed, a new one in its context
 //
 // A page from a file may ask for nothing: every request but its own is blocked and counted. A
@@ -98,6 +99,13 @@ async function tabOf(page, browser, {engine, viewport, served}, requests = [], c
       const context = await browser.createBrowserContext();
       const tab = await tabOf(await context.newPage(), browser, {engine, viewport, served});
       return {...tab, close: () => context.close()};
+    },
+    // Another tab in this one's window and context, in front of it: it shares this one's
+    // renderer, which saves starting one.
+    sibling: async () => {
+      const tab = await tabOf(await page.browserContext().newPage(), browser,
+                              {engine, viewport, served});
+      return {...tab, close: () => tab.page.close()};
     },
     // The app started again: a new tab, in which the next goto plays, and this one closed. It
     // counts requests and errors with this one.

@@ -15,16 +15,15 @@
 // whether the page was left waiting; then a screenshot. A case that `playsOn` records how
 // many steps began after its fault instead. It judges nothing: the end-to-end test does.
 //
-// The tabs play side by side, each in a window of its own: the cases timed from a step of the
-// show (the cards, the key wait, the end) from the start, the others a few at a time beside
-// them.
+// The cases timed from a step of the show (the key wait, the end) play from the start, each in
+// a window of its own, seen the whole time; beside them the others play one after another in
+// tabs of one more window, which share its renderer.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileUrl} from './browsers.mjs';
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
-const kShortCasesAtOnce = 2;
 const kLineWithinMs = 5000;
 const kQuietMs = 1000;
 
@@ -146,8 +145,9 @@ async function playCase(tab, fault, {page, out, followShow, until}) {
 export async function sweepFaults(tab, {faults, page, out}, helpers) {
   const cases = {};
   const frames = {};
-  const play = async fault => {
-    const caseTab = faults.length === 1 ? tab : await tab.another();
+  // One case, in the tab that `opening` gives, closed after it unless it is `tab`.
+  const play = async (fault, opening) => {
+    const caseTab = await opening();
     try {
       [cases[fault.name], frames[fault.name]] =
           await playCase(caseTab, fault, {page, out, ...helpers});
@@ -157,12 +157,20 @@ export async function sweepFaults(tab, {faults, page, out}, helpers) {
       if (caseTab !== tab) await caseTab.close().catch(() => {});
     }
   };
+  if (faults.length === 1) {
+    await play(faults[0], () => tab);
+    return {cases, frames};
+  }
   const fromAStep = fault => fault.after !== undefined;
-  const long = Promise.all(faults.filter(fromAStep).map(play));
-  const short = faults.filter(fault => !fromAStep(fault));
-  const lanes = Array.from({length: kShortCasesAtOnce}, async () => {
-    while (short.length > 0) await play(short.shift());
-  });
-  await Promise.all([long, ...lanes]);
+  const window = await tab.another();
+  await Promise.all([
+    ...faults.filter(fromAStep).map(fault => play(fault, () => tab.another())),
+    (async () => {
+      for (const fault of faults.filter(fault => !fromAStep(fault))) {
+        await play(fault, () => window.sibling());
+      }
+    })(),
+  ]);
+  await window.close();
   return {cases, frames};
 }
