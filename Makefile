@@ -36,6 +36,9 @@ help:
 	@echo "make package       the Debian package build/play/qorvelin_$(VERSION)_<arch>.deb"
 	@echo "make dist          the release files in $(DIST)/, the same bytes from every clone of a commit"
 	@echo "make check-reproducible  make dist in two fresh clones of HEAD and compare the bytes"
+	@echo "make check-dist    SHA256SUMS checks the release in $(DIST)/"
+	@echo "make check-tag     TAG=vX.YY is the tag of this version, or a refusal"
+	@echo "make release-notes the changelog's entry for this version, in build/notes.md"
 	@echo "make format        clang-format the project's sources in place"
 	@echo "make format-check  fail if any source is not clang-format clean"
 
@@ -104,9 +107,12 @@ package:
 	@$(call build,play)
 	cd build/play && cpack -G DEB
 
-# The release files in $(DIST) (the dist target: tools/release.py), from a commit.
-dist: web
-	@$(INSTALL) play package release
+# The release files in $(DIST) (the dist target: tools/release.py), from a commit: a checkout
+# with uncommitted changes is refused before anything is built.
+dist:
+	@$(INSTALL) play package web release
+	@python3 tools/release.py committed
+	@$(MAKE) --no-print-directory web
 	cmake --preset release -DQORVELIN_DIST="$(abspath $(DIST))"
 	cmake --build --preset dist
 

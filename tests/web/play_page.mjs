@@ -77,7 +77,9 @@ try {
   fs.writeFileSync(path.join(plan.out, 'record.json'), JSON.stringify(record, null, 1));
   await tab.close().catch(() => {});
   server?.process.kill();
-  if (served) fs.rmSync(served, {recursive: true, force: true});
+  for (const folder of [served, nextBuild]) {
+    if (folder) fs.rmSync(folder, {recursive: true, force: true});
+  }
 }
 
 async function play() {
@@ -283,7 +285,6 @@ function upload({but = ''} = {}) {
 // The upload finished, on the same address: the app started twice more.
 async function startTheWholeNewBuild() {
   upload();
-  fs.rmSync(nextBuild, {recursive: true});
   server = await serveSite(served, new URL(server.address).port);
   record.update.whole = [];
   let start = tab;
