@@ -517,14 +517,22 @@ RunRecord RecordDisturbed(const Disturbance& disturb) {
         if (const QString failure = disturb(*x, show, record, moment); !failure.isEmpty()) {
             return Failed(QString("%1 (%2)").arg(failure, moment));
         }
-        // The window manager may take a moment to put the frame back.
+        // The window manager may take a moment to put the frame back, and a busy machine the
+        // window to repaint what was hidden: the frame is looked at again until it is the one
+        // from before, for a second at the most.
         const QDeadlineTimer deadline(1000);
         while (x->WindowGeometry(show.Window()) != show.Client() && !deadline.hasExpired()) {
             QThread::msleep(20);
         }
-        QThread::msleep(kSettleMs);
+        const QImage& before = record.frames.at(std::string(moment) + " before");
+        const QDeadlineTimer repainted(1000);
+        QImage again;
+        do {
+            QThread::msleep(kSettleMs);
+            again = show.Frame();
+        } while (DifferingPixels(before, again) != 0 && !repainted.hasExpired());
         record.areas[std::string(moment) + " after"] = x->WindowGeometry(show.Window());
-        record.frames[std::string(moment) + " after"] = show.Frame();
+        record.frames[std::string(moment) + " after"] = again;
         record.moments[std::string(moment) + " after"] = show.Now();
     }
     if (!Seen(show, record, "row gone")) {

@@ -38,6 +38,7 @@ target_compile_definitions(fault_test PRIVATE
     QORVELIN_TIMER_FAULT="$<TARGET_FILE:timer_fault>")
 add_dependencies(fault_test qorvelin inhibit_stand_in timer_fault)
 add_test(NAME faults_on_x COMMAND fault_test --gtest_filter=-NoDisplay.*)
-set_tests_properties(faults_on_x PROPERTIES LABELS "faults;e2e" TIMEOUT 300 RESOURCE_LOCK desktop)
+set_tests_properties(faults_on_x PROPERTIES
+    LABELS "faults;e2e" TIMEOUT 300 RESOURCE_LOCK "desktop;heavy" COST 90)
 add_test(NAME faults_headless COMMAND fault_test --gtest_filter=NoDisplay.*)
 set_tests_properties(faults_headless PROPERTIES LABELS faults TIMEOUT 60)
