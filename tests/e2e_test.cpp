@@ -68,9 +68,8 @@ constexpr qint64 kHoldAfterLastChange = 320 + 1000 + 5000;
 constexpr qint64 kEarly = 400;
 constexpr qint64 kLate = 2000;
 // A row is on the screen as its pause begins. The screenshots that look for it take some tens
-// of milliseconds each, and more on a busy machine, whose stalls can also put the show behind
-// its timeline before the first row (a stall of more than five draws is given up). A stage
-// that held the row back until its pause ended would show it 3000 or 6000 ms late.
+// of milliseconds each, and more on a busy machine. A stage that held the row back until its
+// pause ended would show it 3000 or 6000 ms late.
 constexpr qint64 kRowSeenWithin = 1000;
 constexpr qint64 kLaidOutWhenStillFor = 200;
 // The pointer hides 2000 ms after the mouse stood still, and comes back when it moves.
@@ -135,7 +134,7 @@ struct ShowRecord {
     bool exitedNormally = false;
     int exitCode = -1;
 
-    // When the first row's pause began: by the timeline, or on a page as its steps came.
+    // When the first row's pause began: by the timeline, or as the show's steps came.
     qint64 firstRowPause = kFirstRowShownMs;
 
     // F11 in the key wait, on X11: the window full screen, and maximised again.
@@ -198,6 +197,8 @@ std::optional<double> CpuSeconds(qint64 pid) {
 }
 
 std::vector<QRect> WhiteBlocks(const QImage& image);
+// The pixels of text in the band of a line typed at `y`.
+int LineInk(const ShowRecord& show, const QImage& image, int y);
 
 // A row of six cards shows.
 bool SixCards(const QImage& image) {
@@ -268,13 +269,15 @@ class ShowRun {
             WatchThePointer(*xServer);
         }
         record_.fadedLine = Capture(x, kFadedLineHeld);
-        record_.firstRowShown = FirstFrame(x, kFirstRowShownMs - 300, kFirstRowHeld, SixCards);
-        record_.firstRow = Capture(x, kFirstRowHeld);
+        FollowTheShowToItsFirstRow(x);
+        record_.firstRowShown = FirstFrame(x, AsTheShowWent(kFirstRowShownMs - 300),
+                                           AsTheShowWent(kFirstRowHeld), SixCards);
+        record_.firstRow = Capture(x, AsTheShowWent(kFirstRowHeld));
         if (desktop_ != Desktop::Projector) {
             ToggleFullScreen(x, window);
         }
         // A compositor that is slow to go full screen and back may hold these up a little.
-        record_.keyWaitFirst = Capture(x, std::max(kKeyWaitFrames, Now()));
+        record_.keyWaitFirst = Capture(x, std::max(AsTheShowWent(kKeyWaitFrames), Now()));
         record_.keyWaitSecond = Capture(x, record_.keyWaitFirst.at + 1000);
 
         WaitUntil(record_.keyWaitSecond.at + 100);
@@ -288,7 +291,7 @@ class ShowRun {
                 (*cpuAfter - *cpuBefore) / (static_cast<double>(span.elapsed()) / 1000.0);
         }
 
-        WaitUntil(kKeyAt);
+        WaitUntil(AsTheShowWent(kKeyAt));
         const int keyWentOutBefore = x.PressKey(window, "space");
         if (keyWentOutBefore < 0) {
             return Fail("the space bar could not be pressed");
@@ -327,6 +330,27 @@ class ShowRun {
     }
 
     qint64 Now() const { return clock_.elapsed() - opened_; }
+
+    // A busy machine's stalls can put the show behind its timeline (a stall of more than five
+    // draws is given up), and only stretch it. Step 10 starts by clearing step 9's line away;
+    // from the frame in which it has gone, the first row's pause and the moments up to the key
+    // press follow the show as it went, as a page's follow its steps.
+    void FollowTheShowToItsFirstRow(DisplaySession& x) {
+        constexpr std::size_t kRowStep = 10;
+        int most = 0;  // step 9's line as it is typed
+        const Frame cleared =
+            FirstFrame(x, kStepOnsetsMs[kRowStep] - 500, kFirstRowHeld, [&](const QImage& image) {
+                const int ink = LineInk(record_, image, 40);
+                most = std::max(most, ink);
+                return ink < most / 2;
+            });
+        if (!cleared.image.isNull()) {
+            record_.firstRowPause = cleared.at + kFirstRowShownMs - kStepOnsetsMs[kRowStep];
+        }
+        behind_ = std::max<qint64>(0, record_.firstRowPause - kFirstRowShownMs);
+    }
+
+    qint64 AsTheShowWent(qint64 timelineMs) const { return timelineMs + behind_; }
 
     void WaitUntil(qint64 at) const {
         const qint64 left = at - Now();
@@ -376,7 +400,7 @@ class ShowRun {
     // again; neither types a character. The frames of the key wait after it show whether the
     // wait went on.
     void ToggleFullScreen(DisplaySession& x, const QString& window) {
-        FirstFrame(x, kKeyWaitBeginsMs - 500, kFullScreenBy,
+        FirstFrame(x, AsTheShowWent(kKeyWaitBeginsMs - 500), AsTheShowWent(kFullScreenBy),
                    [](const QImage& image) { return WhiteBlocks(image).empty(); });
         const QRect screen(QPoint(0, 0), record_.screen);
         x.PressKey(window, "F11");
@@ -675,10 +699,11 @@ class ShowRun {
 
     void Report() const {
         std::printf(
-            "Measured on %s: the first row first seen %lld ms into its pause (by the timeline; "
-            "each screenshot takes some tens of ms)\n",
+            "Measured on %s: the first row first seen %lld ms into its pause (each screenshot "
+            "takes some tens of ms), which began %lld ms after the timeline's\n",
             kDesktopNames[static_cast<int>(desktop_)],
-            static_cast<long long>(record_.firstRowShown.at - record_.firstRowPause));
+            static_cast<long long>(record_.firstRowShown.at - record_.firstRowPause),
+            static_cast<long long>(record_.firstRowPause - kFirstRowShownMs));
         const bool pastTheKey = record_.reach != Reach::FirstRow;
         if (pastTheKey) {
             std::printf("Measured: the second row first seen %lld ms into its pause\n",
@@ -741,6 +766,7 @@ class ShowRun {
     ShowRecord record_;
     QElapsedTimer clock_;
     qint64 opened_ = 0;
+    qint64 behind_ = 0;  // ms the show was behind its timeline as step 10 began
     qint64 exitAt_ = -1;
 };
 
@@ -910,6 +936,11 @@ QRect Band(const ShowRecord& show, const QImage& image, int y, int height) {
     const int slack = show.scale == 1 ? 0 : 1;
     const int top = OnScreen(show, y) - slack;
     return QRect(0, top, image.width(), OnScreen(show, y + height) + slack - top);
+}
+
+int LineInk(const ShowRecord& show, const QImage& image, int y) {
+    // Text of 30 points fills most of a band 40 high; a row of cards stands lower.
+    return InkIn(image, Band(show, image, y, 40)).pixels;
 }
 
 // A card shown at `left`, `top` in the show's pixels: there to the pixel when drawn one to
