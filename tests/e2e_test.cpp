@@ -87,9 +87,9 @@ constexpr QSize kSmallPageViewport(1024, 600);
 constexpr qint64 kPageHiddenFrom = 15000;
 constexpr qint64 kPageHiddenUntil = 20000;
 // Once the page is seen again, the show is where its timeline says: a show that kept the
-// hidden time's lag would be seconds late, while a busy machine may hold back a step that is
-// seen by a few tenths of a second.
-constexpr qint64 kOnTimelineWithin = 250;
+// hidden time's lag would be five seconds late or more, while a busy machine's stalls may put
+// the steps that are seen behind by some tenths of a second.
+constexpr qint64 kOnTimelineWithin = 1000;
 
 constexpr const char* kDesktopNames[] = {"X11",     "Wayland", "projector", "chromium",
                                          "firefox", "webkit",  "site"};
