@@ -52,9 +52,12 @@ set_tests_properties(page_chromium page_firefox page_webkit site_chromium page_f
 # their X displays (faults_on_x), the page's two busiest runs, the whole show with its replay
 # and the fault sweep, and sway's software-rendered show take the lock `heavy` too. A run's
 # cost is about its length in seconds, so that a clean build's first ctest already plays the
-# busy ones apart, with the lighter ones beside them.
+# busy ones apart, with the lighter ones beside them; of those, WebKit's comes first, to play
+# beside the faults' programs, and Firefox's, whose hidden tab is timed closest, last.
 set_tests_properties(page_chromium page_faults PROPERTIES RESOURCE_LOCK "browser;heavy")
 set_tests_properties(e2e_wayland PROPERTIES RESOURCE_LOCK "desktop;heavy" COST 85)
 set_tests_properties(page_chromium PROPERTIES COST 82)
 set_tests_properties(e2e e2e_projector page_faults PROPERTIES COST 80)
-set_tests_properties(page_firefox site_chromium page_webkit PROPERTIES COST 55)
+set_tests_properties(page_webkit PROPERTIES COST 60)
+set_tests_properties(site_chromium PROPERTIES COST 58)
+set_tests_properties(page_firefox PROPERTIES COST 55)
