@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "show/form1.h"
 #include "stage/qt/qt_stage.h"
@@ -65,17 +67,27 @@ class ScriptedForm : public FormEvents {
     }
 };
 
+// On the grid, each pump returns 5 ms after the one before, to some hundredths of a
+// millisecond; a pump that drifted would take 5 ms plus its drawing each time. A busy machine
+// may make a pump late, and the grid then starts anew from it: that stretches some intervals,
+// never the typical one.
 TEST(QtStagePump, ConsecutiveDrawsReturnOnAFiveMillisecondGrid) {
     QtStage stage;
     stage.Print(u"現");
     stage.DoEvents();  // the first pump of a burst returns at once and starts the grid
-    const auto start = Clock::now();
+    auto last = Clock::now();
+    std::vector<double> intervals;
     for (int pump = 1; pump < 200; ++pump) {
         stage.SetCurrentY(0);
         stage.Print(u"現");
         stage.DoEvents();
+        const auto now = Clock::now();
+        intervals.push_back(MsBetween(last, now));
+        last = now;
     }
-    EXPECT_NEAR(MsBetween(start, Clock::now()), 995, 10);
+    const auto median = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), median, intervals.end());
+    EXPECT_NEAR(*median, 5.0, 0.05);
 }
 
 TEST(QtStagePump, APumpWithNothingNewWaitsForAnEventAndAnswersAKeyAtOnce) {
