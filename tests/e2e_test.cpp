@@ -94,6 +94,13 @@ constexpr qint64 kOnTimelineWithin = (kPageHiddenUntil - kPageHiddenFrom) / 2;
 // step 7, 2835 ms after its start; the page is seen again meanwhile.
 constexpr qint64 kStep6LineHeld = kStepOnsetsMs[6] + 1800;
 
+// The step that types a line and then shows the first row: the row's pause begins as long
+// after the step starts as the timeline says, however late the step started.
+constexpr std::size_t kFirstRowStep = 10;
+constexpr qint64 FirstRowPauseOf(qint64 stepStart) {
+    return stepStart + kFirstRowShownMs - kStepOnsetsMs[kFirstRowStep];
+}
+
 constexpr const char* kDesktopNames[] = {"X11",     "Wayland", "projector", "chromium",
                                          "firefox", "webkit",  "site"};
 
@@ -339,21 +346,22 @@ class ShowRun {
     // from the frame in which it has gone, the first row's pause and the moments up to the key
     // press follow the show as it went, as a page's follow its steps.
     void FollowTheShowToItsFirstRow(DisplaySession& x) {
-        constexpr std::size_t kRowStep = 10;
         int most = 0;  // step 9's line as it is typed
-        const Frame cleared =
-            FirstFrame(x, kStepOnsetsMs[kRowStep] - 500, kFirstRowHeld, [&](const QImage& image) {
-                const int ink = LineInk(record_, image, 40);
-                most = std::max(most, ink);
-                return ink < most / 2;
-            });
+        const Frame cleared = FirstFrame(x, kStepOnsetsMs[kFirstRowStep] - 500, kFirstRowHeld,
+                                         [&](const QImage& image) {
+                                             const int ink = LineInk(record_, image, 40);
+                                             most = std::max(most, ink);
+                                             return ink < most / 2;
+                                         });
         if (!cleared.image.isNull()) {
-            record_.firstRowPause = cleared.at + kFirstRowShownMs - kStepOnsetsMs[kRowStep];
+            record_.firstRowPause = FirstRowPauseOf(cleared.at);
         }
-        behind_ = std::max<qint64>(0, record_.firstRowPause - kFirstRowShownMs);
     }
 
-    qint64 AsTheShowWent(qint64 timelineMs) const { return timelineMs + behind_; }
+    // A moment of the timeline, as late as the show was when step 10 began.
+    qint64 AsTheShowWent(qint64 timelineMs) const {
+        return timelineMs + std::max<qint64>(0, record_.firstRowPause - kFirstRowShownMs);
+    }
 
     void WaitUntil(qint64 at) const {
         const qint64 left = at - Now();
@@ -514,10 +522,8 @@ class ShowRun {
         for (const QJsonValue tick : page["ticks"].toArray()) {
             record_.tickStarts.push_back(static_cast<qint64>(tick.toDouble()));
         }
-        constexpr std::size_t kFirstRowStep = 10;
         if (record_.tickStarts.size() > kFirstRowStep) {
-            record_.firstRowPause =
-                record_.tickStarts[kFirstRowStep] + kFirstRowShownMs - kStepOnsetsMs[kFirstRowStep];
+            record_.firstRowPause = FirstRowPauseOf(record_.tickStarts[kFirstRowStep]);
         }
         const QJsonObject hidden = page["hidden"].toObject()["hidden"].toObject();
         record_.hiddenFrom = moment(hidden["from"]);
@@ -595,8 +601,9 @@ class ShowRun {
             steps.append(fromStep(3, span("hide", "hidden", kPageHiddenFrom, kPageHiddenUntil)));
             steps.append(fromStep(6, at("capture", "after-hidden", kStep6LineHeld)));
         }
-        steps.append(fromStep(10, span("burst", "2-first-row-shown", kFirstRowShownMs - 300,
-                                       kFirstRowShownMs + kRowSeenWithin)));
+        steps.append(
+            fromStep(kFirstRowStep, span("burst", "2-first-row-shown", kFirstRowShownMs - 300,
+                                         kFirstRowShownMs + kRowSeenWithin)));
         steps.append(fromStep(11, at("capture", "3-first-row", kFirstRowHeld)));
         if (readers) {
             steps.append(fromStep(
@@ -769,7 +776,6 @@ class ShowRun {
     ShowRecord record_;
     QElapsedTimer clock_;
     qint64 opened_ = 0;
-    qint64 behind_ = 0;  // ms the show was behind its timeline as step 10 began
     qint64 exitAt_ = -1;
 };
 
