@@ -29,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -941,7 +942,7 @@ void Start(Run& run) {
 }
 
 // The record of a run, once it is complete; a run nobody started yet starts now.
-const RunRecord& Record(const std::string& name) {
+const RunRecord& Record(std::string_view name) {
     const auto run = std::find_if(Runs().begin(), Runs().end(),
                                   [&](const Run& candidate) { return candidate.name == name; });
     Start(*run);
@@ -1349,12 +1350,15 @@ TEST(NoDisplay, WithoutAnySessionSaysSoInOneLineAndEndsWithStatusOne) {
     ExpectOneLineAndStatusOne(RunAlone(WithoutDisplay(), 15000), "cannot open the display");
 }
 
+// Started from a terminal whose locale is C, whatever the environment says besides: the
+// program picks a UTF-8 encoding for itself, without a word about it.
 TEST(NoDisplay, WithADisplayNobodyServesSaysSoInOneLineAndEndsWithStatusOne) {
     if (QFile::exists("/tmp/.X11-unix/X79") || QFile::exists("/tmp/.X79-lock")) {
         GTEST_SKIP() << "an X server holds :79";
     }
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert("DISPLAY", ":79");
+    environment.insert("LC_ALL", "C");
     ExpectOneLineAndStatusOne(RunAlone(environment, 15000), "cannot open the display");
 }
 
