@@ -105,9 +105,16 @@ echo "built $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depended=$(printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland; do
+# The package of each Qt library the program loads, by the name this release gives it
+# (libqt6core6 on Debian 12, libqt6core6t64 on 13), and the Wayland platform plugin.
+needed=(qt6-wayland)
+for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(libQt6[^]]*\)\].*/\1/p'); do
+    needed+=("$(dpkg -S "*/$library" | sed -n '1s/:.*//p')")
+done
+[ ${#needed[@]} -ge 4 ] || fail "the program loads fewer Qt libraries than Core, Gui and Widgets"
+for package in "${needed[@]}"; do
     # A whole package name in the comma-separated list, with or without a version.
-    printf '%s\n' "$depended" | grep -qx "$needed" || fail "Depends does not name $needed"
+    printf '%s\n' "$depended" | grep -qx "$package" || fail "Depends does not name $package"
 done
 # The program carries its own face.
 if printf '%s\n' "$depended" | grep -q '^fonts-'; then

@@ -145,7 +145,16 @@ env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -C "$unpacked" clean DIST="$desk" >
 
 echo "== the package's program"
 dpkg-deb -x "$dist/$deb" "$scratch/root"
-hardening-check "$scratch/root/usr/bin/qorvelin" ||
+# Every protection that applies to this machine's architecture: control-flow protection is
+# x86's and branch protection arm64's, and neither is asked of another architecture (a
+# hardening-check too old to know of one does not ask for it either).
+not_here=()
+arch=$(dpkg --print-architecture)
+case $arch in amd64 | i386) ;; *) not_here+=(--nocfprotection) ;; esac
+if [ "$arch" != arm64 ] && hardening-check --help | grep -q -- --nobranchprotection; then
+    not_here+=(--nobranchprotection)
+fi
+hardening-check "${not_here[@]}" "$scratch/root/usr/bin/qorvelin" ||
     fail "hardening-check rejects the package's program"
 
 echo "== the package's metadata tells the release"
