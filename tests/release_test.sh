@@ -151,7 +151,8 @@ dpkg-deb -x "$dist/$deb" "$scratch/root"
 not_here=()
 arch=$(dpkg --print-architecture)
 case $arch in amd64 | i386) ;; *) not_here+=(--nocfprotection) ;; esac
-if [ "$arch" != arm64 ] && hardening-check --help | grep -q -- --nobranchprotection; then
+knows=$(hardening-check --help 2>&1 || true)
+if [ "$arch" != arm64 ] && grep -q -- --nobranchprotection <<<"$knows"; then
     not_here+=(--nobranchprotection)
 fi
 hardening-check "${not_here[@]}" "$scratch/root/usr/bin/qorvelin" ||
