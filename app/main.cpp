@@ -5,18 +5,15 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <string>
 
 #include "show/form1.h"
 #include "stage/qt/failure_report.h"
 #include "stage/qt/qt_stage.h"
+#include "stage/qt/utf8_locale.h"
 
 namespace {
 
@@ -38,27 +35,6 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext& context,
     if (!platformNoise && defaultMessageHandler != nullptr) {
         defaultMessageHandler(type, context, message);
     }
-}
-
-// Qt takes the system's text in the locale's character encoding and wants that to be UTF-8.
-// Where it is not (a container, a terminal with LANG=C), the program takes the same locale in
-// UTF-8, or else C.UTF-8, before Qt starts, as Qt itself would, but without Qt's warning of it
-// on stderr.
-void UseUtf8Locale() {
-    std::setlocale(LC_ALL, "");
-    const std::string encoding = nl_langinfo(CODESET);
-    if (encoding == "UTF-8" || encoding == "utf8") {
-        return;
-    }
-    std::string name = std::setlocale(LC_CTYPE, nullptr);
-    name = name.substr(0, name.find_first_of(".@")) + ".UTF-8";
-    if (std::setlocale(LC_CTYPE, name.c_str()) == nullptr) {
-        name = "C.UTF-8";
-    }
-    // LC_ALL, where it is set, decides every part of the locale; otherwise LC_CTYPE decides
-    // the encoding.
-    const char* all = std::getenv("LC_ALL");
-    setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", name.c_str(), 1);
 }
 
 std::unique_ptr<QApplication> StartApplication() {

@@ -24,6 +24,7 @@
 #include "bench/stage_recorder.h"
 #include "show/form1.h"
 #include "stage/qt/qt_stage.h"
+#include "stage/qt/utf8_locale.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     int qtArgc = 1;
+    UseUtf8Locale();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName("Qorvelin");
 
