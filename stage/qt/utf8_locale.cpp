@@ -12,8 +12,8 @@ void UseUtf8Locale() {
     if (encoding == "UTF-8" || encoding == "utf8") {
         return;
     }
-    std::string name = std::setlocale(LC_CTYPE, nullptr);
-    name = name.substr(0, name.find_first_of(".@")) + ".UTF-8";
+    const std::string current = std::setlocale(LC_CTYPE, nullptr);
+    std::string name = current.substr(0, current.find_first_of(".@")) + ".UTF-8";
     if (std::setlocale(LC_CTYPE, name.c_str()) == nullptr) {
         name = "C.UTF-8";
     }
