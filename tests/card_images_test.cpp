@@ -40,11 +40,6 @@ char Rank(int slot) {
     return "JKQ"[(slot % 9) / 3];
 }
 
-QString DenseResource(int slot) {
-    QString name = cardImageResource(slot);
-    return name.insert(name.size() - 4, "@2x");
-}
-
 QByteArray ReadResource(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -151,8 +146,7 @@ TEST_P(CardImage, IsABaselineSrgbJpegOfTheSlotSize) {
     const int slot = GetParam();
     for (const bool dense : {false, true}) {
         SCOPED_TRACE(dense ? "@2x" : "1x");
-        const QByteArray bytes =
-            ReadResource(dense ? DenseResource(slot) : cardImageResource(slot));
+        const QByteArray bytes = ReadResource(cardImageResource(slot, dense));
         ASSERT_FALSE(bytes.isEmpty());
 
         const QImage image = QImage::fromData(bytes, "JPEG");
@@ -231,7 +225,7 @@ TEST_P(CardImage, IndicesSitInTheCorners) {
 TEST_P(CardImage, DenseImageIsTheSameDrawingAtTwiceTheScale) {
     const int slot = GetParam();
     const QImage image = SlotImage(slot);
-    const QImage dense = Decode(ReadResource(DenseResource(slot)));
+    const QImage dense = Decode(ReadResource(cardImageResource(slot, true)));
     ASSERT_EQ(dense.size(), QSize(300, 400));
     // Averaging each 2 x 2 block of the dense image must give back the single-density image,
     // up to the softer edges of the smaller drawing.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "assets/card_images.h"
 #include "stage/qt/show_window.h"
 
 CardPaneWidget::CardPaneWidget(int slot, ShowWindow& window)
@@ -35,9 +36,7 @@ void CardPaneWidget::Place() {
 QPixmap CardPaneWidget::Image(qreal ratio) const {
     const bool dense = ratio > 1.0;
     if (image_.isNull() || (image_.devicePixelRatio() > 1.0) != dense) {
-        const QString name =
-            QString(":/cards/card%1%2.jpg").arg(slot_, 2, 10, QChar('0')).arg(dense ? "@2x" : "");
-        image_ = QPixmap(name);
+        image_ = QPixmap(cardImageResource(slot_, dense));
         image_.setDevicePixelRatio(dense ? 2.0 : 1.0);
     }
     return image_;
