@@ -42,6 +42,7 @@
 #include "show/show_script.h"
 #include "stage/fit_rule.h"
 #include "stage/slot_card.h"
+#include "timeline_tolerance.h"
 #include "wayland_session.h"
 #include "x_session.h"
 
@@ -63,10 +64,6 @@ constexpr qint64 kEndAfterKey = kShowEndMs - kKeyWaitBeginsMs;
 // From the last visible change (step 17's last character) to the end: its empty last
 // position (64 draws of 5 ms), the step's 1000 ms pause and the end step's 5000 ms.
 constexpr qint64 kHoldAfterLastChange = 320 + 1000 + 5000;
-// A correct program is never earlier than its timeline by more than the measuring error;
-// when the machine is busy its typing can only stretch.
-constexpr qint64 kEarly = 400;
-constexpr qint64 kLate = 2000;
 // A row is on the screen as its pause begins. The screenshots that look for it take some tens
 // of milliseconds each, and more on a busy machine. A stage that held the row back until its
 // pause ended would show it 3000 or 6000 ms late.

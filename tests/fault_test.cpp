@@ -35,6 +35,7 @@
 
 #include "bench/show_timeline.h"
 #include "stage/fit_rule.h"
+#include "timeline_tolerance.h"
 #include "x_session.h"
 
 namespace {
@@ -58,10 +59,6 @@ constexpr qint64 kStepThirteen = kStepOnsetsMs[13];
 constexpr qint64 kKeyToEnd = kShowEndMs - kKeyWaitBeginsMs;
 constexpr qint64 kSecondRowPause = 6000;
 
-// A correct program is never earlier than its timeline by more than the measuring error;
-// when the machine is busy its typing can only stretch.
-constexpr qint64 kEarly = 400;
-constexpr qint64 kLate = 2000;
 // A close is handled at once, also in a pause: the program ends within 100 ms of it. The
 // tests allow for a busy machine.
 constexpr qint64 kCloseWithin = 300;
