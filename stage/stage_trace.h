@@ -1,9 +1,10 @@
 #pragma once
 
-// A hook for measuring the stage: the benchmark and the tests watch through it when a step
-// starts, when every pump and sleep returns to the show (one that the show's end cuts short
-// does not) and when the window first paints. The shipped program installs none, and the stage
-// then only tests a null pointer.
+// A hook for watching the stage's timing: when the show loads, when a step starts, when every
+// pump and sleep gives the show back (one that the show's end cuts short does not) and when the
+// window first paints. The benchmark and the tests watch through it, and the page tells its
+// performance timeline through it (marks that a page can read); the desktop program installs
+// none, and its stage then only tests a null pointer.
 class StageTrace {
   public:
     virtual ~StageTrace() = default;
