@@ -83,10 +83,12 @@ bench:
 	xvfb-run -a -s "-screen 0 $(BENCH_SCREEN)x24 -nolisten tcp" sh -c \
 		'openbox >/dev/null 2>&1 & sleep 1; build/play/bench/qorvelin_bench build/play/bench.json'
 
-# The page in headless Chromium, measured from its own clock.
+# The page in headless Chromium, measured from its own clock; `make bench-web
+# BENCH_CPU_SLOWDOWN=4` runs the page's processor four times slower, as on an old whiteboard.
+BENCH_CPU_SLOWDOWN := 1
 bench-web: web $(NODE_PACKAGES)
 	@$(INSTALL) page-tests
-	node tests/web/bench_page.mjs build/web/qorvelin.html build/web/bench.json
+	node tests/web/bench_page.mjs build/web/qorvelin.html build/web/bench.json $(BENCH_CPU_SLOWDOWN)
 
 # clang-tidy over the compile databases of the program with its tests and of the page, then
 # cppcheck (tools/lint.py); they read every source with its build's flags, so both are built.

@@ -6,14 +6,19 @@
 // the page (make web's site/) is served here and visited twice: how soon the first visit
 // paints, and a repeat visit that the worker answers from its cache.
 //
-//   node bench_page.mjs PAGE.html FIGURES.json
+// With a SLOWDOWN, Chromium runs the page's processor that many times slower (DevTools'
+// Emulation.setCPUThrottlingRate; Lighthouse's mobile preset slows it 4 times), as on a
+// classroom's old whiteboard.
+//
+//   node bench_page.mjs PAGE.html FIGURES.json [SLOWDOWN]
 
 import fs from 'node:fs';
 import path from 'node:path';
 import url from 'node:url';
 import {fileUrl, open, serveSite} from './browsers.mjs';
 
-const [page, figuresPath] = process.argv.slice(2);
+const [page, figuresPath, slowdownArgument = '1'] = process.argv.slice(2);
+const slowdown = Number(slowdownArgument);
 const keyPressIntoWaitMs = 3000;
 const latePeriodMs = 6;
 const drawPeriodMs = 5;
@@ -26,6 +31,7 @@ const lastTypingStep = 9;
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
 const tab = await open({engine: 'chromium', width: 1280, height: 800});
+if (slowdown !== 1) await tab.devtools('Emulation.setCPUThrottlingRate', {rate: slowdown});
 await tab.beforeLoad(() => {
   window.qorvelinEvents = [];
   window.qorvelinTrace = (event, at, detail) => window.qorvelinEvents.push([event, at, detail]);
@@ -109,7 +115,8 @@ const typing = processor.over(onsets.slice(1, lastTypingStep + 1).map((_, i) => 
 const waiting = processor.over([[pageToHere(waitStarted + 500), pageToHere(keyAt - 100)]]);
 
 const column = (text, width) => String(text).padStart(width);
-const lines = [`Qorvelin page benchmark (headless Chromium, ${path.basename(page)}, unwatched)`, '',
+const lines = [`Qorvelin page benchmark (headless Chromium, ${path.basename(page)}, unwatched${
+                   slowdown !== 1 ? `, processor ${slowdown}x slower` : ''})`, '',
                'step        timeline ms  measured ms   error ms   pumps   late'];
 let worstOnsetError = 0;
 onsets.forEach((onset, step) => {
