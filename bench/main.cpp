@@ -122,7 +122,7 @@ class ShowWatch {
   private:
     void PressKey() {
         waitProcessor = ProcessorTime() - waitProcessorStart_;
-        waitWall = Clock::now() - *waitStarted;
+        waitWall = Clock::now() - waitStarted.value();
         keyPressed_ = true;
         QApplication::postEvent(
             &window_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     }
 
     // The wait beyond the first pump of the key wait, which the timeline assumes.
-    const double keyWait = Ms(*watch.keyAnswered - *watch.waitStarted);
+    const double keyWait = Ms(watch.keyAnswered.value() - watch.waitStarted.value());
     // Draw periods, over all the show and per step: a period much over 5 ms is a draw that
     // came late on the screen.
     constexpr double kLatePeriodMs = 6.0;

@@ -57,9 +57,8 @@ WaylandSession::WaylandSession(QSize screen) : screen_(screen) {
                          .arg(kUser);
             return;
         }
-        uid_ = user->pw_uid;
-        gid_ = user->pw_gid;
-        if (chown(QFile::encodeName(folder_.path()).constData(), *uid_, *gid_) != 0) {
+        runAs_ = Account{user->pw_uid, user->pw_gid};
+        if (chown(QFile::encodeName(folder_.path()).constData(), user->pw_uid, user->pw_gid) != 0) {
             error_ = "cannot hand the session's folder to " + QString(kUser);
             return;
         }
@@ -138,11 +137,11 @@ std::unique_ptr<QProcess> WaylandSession::AsUser(const QString& program,
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment_);
     process->setWorkingDirectory(folder_.path());
-    if (uid_) {
+    if (runAs_) {
         process->setProgram("setpriv");
-        process->setArguments(QStringList{QString("--reuid=%1").arg(*uid_),
-                                          QString("--regid=%1").arg(*gid_), "--clear-groups", "--",
-                                          program} +
+        process->setArguments(QStringList{QString("--reuid=%1").arg(runAs_->uid),
+                                          QString("--regid=%1").arg(runAs_->gid), "--clear-groups",
+                                          "--", program} +
                               arguments);
     } else {
         process->setProgram(program);
@@ -168,7 +167,7 @@ QByteArray WaylandSession::Run(const QString& program, const QStringList& argume
 QProcess* WaylandSession::Launch(const QString& program, const QStringList& arguments,
                                  QProcess::ProcessChannelMode channels) {
     QString path = program;
-    if (uid_ && QFileInfo(program).isAbsolute()) {
+    if (runAs_ && QFileInfo(program).isAbsolute()) {
         path = folder_.filePath(QFileInfo(program).fileName());
         QFile::remove(path);
         if (!QFile::copy(program, path)) {

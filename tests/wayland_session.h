@@ -65,8 +65,12 @@ class WaylandSession : public DisplaySession {
     QSize screen_;
     QString error_;
     bool up_ = false;
-    std::optional<unsigned> uid_;  // the user to run as, when not the one running the test
-    std::optional<unsigned> gid_;
+    // The user to run as, when not the one running the test.
+    struct Account {
+        unsigned uid;
+        unsigned gid;
+    };
+    std::optional<Account> runAs_;
     QTemporaryDir folder_;
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> compositor_;
