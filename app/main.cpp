@@ -76,7 +76,8 @@ int main() {
         return PlayTheShow();
     } catch (const std::exception& error) {
         ReportFailure(
-            QString("cannot start the show: %1").arg(QString::fromLocal8Bit(error.what())));
+            QString("cannot start the show: %1").arg(QString::fromLocal8Bit(error.what())),
+            [] { QApplication::exit(EXIT_FAILURE); });
     }
-    return EXIT_FAILURE;
+    return QApplication::exec();
 }

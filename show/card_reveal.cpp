@@ -31,9 +31,9 @@ void HideCardRow(StageServices& stage, const CardOrderArray& cardOrder, const Ca
     }
 }
 
-void WaitForKey(StageServices& stage, std::u16string& keyFlag) {
+ShowTask WaitForKey(StageServices& stage, std::u16string& keyFlag) {
     keyFlag.clear();
     do {
-        stage.DoEvents();
+        co_await stage.DoEvents();
     } while (keyFlag != u"yes");
 }

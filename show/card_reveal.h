@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "stage/show_task.h"
 #include "stage/stage_services.h"
 
 using CardOrderArray = std::array<std::int16_t, 18>;
@@ -31,4 +32,4 @@ void ShowCardRow(StageServices& stage, const CardOrderArray& cardOrder, const Ca
 void HideCardRow(StageServices& stage, const CardOrderArray& cardOrder, const CardRow& row);
 
 // Empties the key flag, then pumps events until a key press has set it to "yes".
-void WaitForKey(StageServices& stage, std::u16string& keyFlag);
+ShowTask WaitForKey(StageServices& stage, std::u16string& keyFlag);

@@ -10,14 +10,15 @@
 enum class CardCue;
 
 // The show window's own logic: the deal at start-up, the key handler and the script that
-// the timer plays one step per tick. All of its state lives in these members.
+// the timer plays one step per tick; a step waits for its stage (co_await) and never blocks.
+// All of its state lives in these members.
 class Form1 : public FormEvents {
   public:
     explicit Form1(StageServices& stage) : stage_(stage) {}
 
     void Form_Load() override;
     void Form_KeyPress(std::int16_t& KeyAscii) override;
-    void Timer1_Timer() override;
+    ShowTask Timer1_Timer() override;
 
     // The next step of the script; any value outside 0 to 17 selects the end step.
     std::int16_t ShowStep = 0;
@@ -27,7 +28,7 @@ class Form1 : public FormEvents {
     std::array<std::int16_t, 18> CardOrder{};
 
   private:
-    void PlayCardCue(CardCue cue);
+    ShowTask PlayCardCue(CardCue cue);
 
     StageServices& stage_;
 };

@@ -44,7 +44,8 @@ constexpr TypedLine Plain(std::u16string_view message, std::int16_t N, float y, 
 }
 
 // How a step fixes the pause before the next one: a new Interval restarts the countdown to
-// the next tick; a Sleep blocks the window and leaves the Interval as it is.
+// the next tick; a Sleep holds the step, and the next tick with it, and leaves the Interval as
+// it is.
 struct Pause {
     enum Kind { Interval, Sleep } kind;
     std::int32_t ms;
@@ -94,19 +95,19 @@ const std::array<Step, 18> kScript{{
 }};
 // clang-format on
 
-void Type(StageServices& stage, const TypedLine& line) {
+ShowTask Type(StageServices& stage, const TypedLine& line) {
     const std::u16string message(line.message);
     switch (line.effect) {
         case Effect::None:
             break;
         case Effect::Zoom:
-            OpeningZoom(stage, message);
+            co_await OpeningZoom(stage, message);
             break;
         case Effect::Fade:
-            FadeTypeLine(stage, message, line.N, line.y, line.s);
+            co_await FadeTypeLine(stage, message, line.N, line.y, line.s);
             break;
         case Effect::Plain:
-            PlainTypeLine(stage, message, line.N, line.y, line.k, line.p);
+            co_await PlainTypeLine(stage, message, line.N, line.y, line.k, line.p);
             break;
     }
 }
@@ -128,21 +129,21 @@ const std::vector<std::u16string>& ShowMessages() {
     return messages;
 }
 
-void Form1::PlayCardCue(CardCue cue) {
+ShowTask Form1::PlayCardCue(CardCue cue) {
     switch (cue) {
         case CardCue::None:
             break;
         case CardCue::ShowFirstRow:
             ShowCardRow(stage_, CardOrder, kFirstRow);
-            stage_.DoEvents();
+            co_await stage_.DoEvents();
             break;
         case CardCue::HideFirstRowAndWaitKey:
             HideCardRow(stage_, CardOrder, kFirstRow);
-            WaitForKey(stage_, KeyFlag);
+            co_await WaitForKey(stage_, KeyFlag);
             break;
         case CardCue::ShowSecondRow:
             ShowCardRow(stage_, CardOrder, kSecondRow);
-            stage_.DoEvents();
+            co_await stage_.DoEvents();
             break;
         case CardCue::HideSecondRow:
             HideCardRow(stage_, CardOrder, kSecondRow);
@@ -150,11 +151,12 @@ void Form1::PlayCardCue(CardCue cue) {
     }
 }
 
-void Form1::Timer1_Timer() {
+ShowTask Form1::Timer1_Timer() {
     if (ShowStep < 0 || ShowStep >= static_cast<std::int16_t>(kScript.size())) {
         // The end step: the last lines stay on screen for five seconds, then the show is over.
-        stage_.Sleep(5000);
-        stage_.End();
+        co_await stage_.Sleep(5000);
+        co_await stage_.End();
+        co_return;  // not reached: a show that awaits End is never resumed
     }
     const Step& step = kScript[static_cast<std::size_t>(ShowStep)];
 
@@ -164,16 +166,16 @@ void Form1::Timer1_Timer() {
         stage_.SetFontSize(30);
         stage_.Cls();
     }
-    PlayCardCue(step.beforeLines);
+    co_await PlayCardCue(step.beforeLines);
     for (const TypedLine& line : step.lines) {
-        Type(stage_, line);
+        co_await Type(stage_, line);
     }
-    PlayCardCue(step.afterLines);
+    co_await PlayCardCue(step.afterLines);
 
     if (step.pause.kind == Pause::Interval) {
         stage_.SetInterval(step.pause.ms);
     } else {
-        stage_.Sleep(step.pause.ms);
+        co_await stage_.Sleep(step.pause.ms);
     }
     ++ShowStep;
 }

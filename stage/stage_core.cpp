@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 void StageCore::SetBackColor(Color color) {
     drawing_.SetBackColor(color);
@@ -32,105 +33,190 @@ CardPane& StageCore::Picture1(std::int16_t index) {
 
 void StageCore::SetInterval(std::int32_t ms) {
     clock_.SetInterval(ms, Now());
-    IntervalSet();
 }
 
-// --- pumps and sleeps ---------------------------------------------------------------------
-
-void StageCore::DoEvents() {
-    const bool idle = clock_.PumpWaitsForAnEvent();
-    if (idle) {
-        clock_.EventCame(WaitForAnEvent());
-    }
-    const ShowClock::Ms now = Now();
-    const ShowClock::Ms until = clock_.Pump(now);
-    if (until > now) {
-        HandleEventsUntil(until);
-    } else {
-        ShowFrameNow();
-    }
-    TakeInput();
-    ThrowIfEnding();
-    if (trace_ != nullptr) {
-        trace_->PumpReturned(idle);
-    }
-}
-
-void StageCore::Sleep(std::int32_t ms) {
-    HoldInputUntil(clock_.Sleep(ms, Now()));
-    ThrowIfEnding();
-    if (trace_ != nullptr) {
-        trace_->SleepReturned();
-    }
-}
-
-// --- the form's handlers and the end of the show -------------------------------------------
+// --- the stage's loop ---------------------------------------------------------------------
 
 void StageCore::Load(FormEvents& form) {
     form_ = &form;
-    RunHandler([&form] { form.Form_Load(); });
-    if (trace_ != nullptr && !Ending()) {
+    Attempt([&form] { form.Form_Load(); });
+    if (Ending()) {
+        return;
+    }
+    if (trace_ != nullptr) {
         trace_->LoadReturned();
     }
+    Schedule();
 }
 
-bool StageCore::Tick() {
-    if (form_ == nullptr || !clock_.StartStep(Now())) {
-        return false;
+void StageCore::Wake() {
+    if (form_ == nullptr || running_) {
+        return;
+    }
+    if (wait_) {
+        if (wait_->until && Now() >= *wait_->until) {
+            Resume();
+        }
+    } else if (const std::optional<ShowClock::Ms> due = clock_.TickDue(); due && Now() >= *due) {
+        StartStep();
+    }
+    Schedule();
+}
+
+void StageCore::Tick() {
+    if (form_ == nullptr || running_) {
+        return;
+    }
+    StartStep();
+    Schedule();
+}
+
+void StageCore::KeyTyped(char16_t code, ShowClock::Ms at) {
+    if (form_ == nullptr) {
+        return;
+    }
+    keys_.push_back({code, at});
+    if (running_) {
+        return;
+    }
+    if (!InStep()) {
+        DeliverKeys();
+    } else if (wait_ && !wait_->until) {
+        // The event that the pump waited for: its waiting was the show's time passing.
+        clock_.EventCame(at);
+        wait_->until = clock_.Pump(Now());
+    }
+    Schedule();
+}
+
+void StageCore::Schedule() {
+    if (form_ == nullptr) {
+        return;
+    }
+    const std::optional<ShowClock::Ms> at = wait_ ? wait_->until : clock_.TickDue();
+    Attempt([this, at] { WakeAt(at); });
+}
+
+// --- steps and their waits -----------------------------------------------------------------
+
+void StageCore::StartStep() {
+    if (!clock_.StartStep(Now())) {
+        return;
     }
     StepStarting();
     if (trace_ != nullptr) {
         trace_->TickStarted();
     }
-    RunHandler([this] { form_->Timer1_Timer(); });
-    clock_.EndStep();
-    return true;
-}
-
-void StageCore::KeyTyped(char16_t code) {
-    if (form_ != nullptr) {
-        auto keyAscii = static_cast<std::int16_t>(code);
-        RunHandler([this, &keyAscii] { form_->Form_KeyPress(keyAscii); });
+    Attempt([this] { step_ = form_->Timer1_Timer(); });
+    if (!Ending()) {
+        Run(step_.Start());
     }
 }
 
-void StageCore::End() {
-    EndShow(Outcome::Ended);
-    throw ShowEnded{};
+// A pump ends at its slot on the draw grid or, with nothing new to show, once a key has come;
+// keys that came while the step slept count as one. A sleep ends on the show's time.
+void StageCore::Suspend(const StageWait& wait, coro::coroutine_handle<> show) {
+    switch (wait.WaitKind()) {
+        case StageWait::Kind::Pump:
+            wait_ = Wait{StageWait::Kind::Pump, clock_.PumpWaitsForAnEvent(), std::nullopt, show};
+            if (wait_->waitedForAnEvent && !keys_.empty()) {
+                clock_.EventCame(keys_.front().at);
+            }
+            if (!wait_->waitedForAnEvent || !keys_.empty()) {
+                wait_->until = clock_.Pump(Now());
+            }
+            break;
+        case StageWait::Kind::Sleep:
+            wait_ = Wait{StageWait::Kind::Sleep, false, clock_.Sleep(wait.Ms(), Now()), show};
+            break;
+        case StageWait::Kind::End:
+            EndShow(Outcome::Ended);
+            break;
+    }
 }
+
+void StageCore::Resume() {
+    const Wait wait = *std::exchange(wait_, std::nullopt);
+    if (wait.kind == StageWait::Kind::Pump) {
+        DeliverKeys();
+        if (Ending()) {
+            return;
+        }
+        if (trace_ != nullptr) {
+            trace_->PumpReturned(wait.waitedForAnEvent);
+        }
+    } else if (trace_ != nullptr) {
+        trace_->SleepReturned();
+    }
+    Run(wait.show);
+}
+
+void StageCore::Run(coro::coroutine_handle<> show) {
+    running_ = true;
+    show.resume();
+    running_ = false;
+    if (Ending()) {
+        Stop();
+    } else if (step_.Ended()) {
+        clock_.EndStep();
+        const ShowTask ended = std::move(step_);
+        Attempt([&ended] { ended.RethrowIfFailed(); });
+    }
+}
+
+void StageCore::DeliverKeys() {
+    for (const Key& key : std::exchange(keys_, {})) {
+        auto keyAscii = static_cast<std::int16_t>(key.code);
+        Attempt([this, &keyAscii] { form_->Form_KeyPress(keyAscii); });
+        if (Ending()) {
+            return;
+        }
+    }
+}
+
+// --- the end of the show --------------------------------------------------------------------
 
 void StageCore::EndShow(Outcome outcome) {
     if (!outcome_) {
         outcome_ = outcome;
     }
-    ShowEnding();
-}
-
-void StageCore::RunHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const ShowEnded&) {
-        // The outcome is set.
-    } catch (const std::exception& error) {
-        Fail(error.what());
-    } catch (...) {
-        Fail("an unknown error");
+    if (!running_) {
+        Stop();
     }
 }
 
-// The outcome is set before the viewer is told, which may take a while (a message box waits
-// for the user).
+// The outcome is set before the viewer is told, which may take a while.
 void StageCore::Fail(const std::string& what) {
     if (outcome_) {
         return;  // ending already; the first reason stands
     }
     outcome_ = Outcome::Failed;
     SayWhatFailed(what);
-    ShowEnding();
+    if (!running_) {
+        Stop();
+    }
 }
 
-void StageCore::ThrowIfEnding() const {
-    if (outcome_) {
-        throw ShowEnded{};
+// A step that awaits End stops here, once it has suspended, as does one that a failure or the
+// stage ended meanwhile.
+void StageCore::Stop() {
+    if (form_ == nullptr) {
+        return;
+    }
+    form_ = nullptr;
+    wait_.reset();
+    keys_.clear();
+    step_ = ShowTask();
+    clock_.EndStep();
+    ShowOver();
+}
+
+void StageCore::Attempt(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    } catch (...) {
+        Fail("an unknown error");
     }
 }

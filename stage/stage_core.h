@@ -1,24 +1,36 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stage/form_events.h"
 #include "stage/show_clock.h"
 #include "stage/show_random.h"
+#include "stage/show_task.h"
 #include "stage/stage_services.h"
 #include "stage/stage_trace.h"
 #include "stage/text_drawing.h"
 
 // What every stage does alike, written once: the drawing state and the clock it keeps the
 // show's time by, with every drawing and pane call marking the clock; the range of Picture1;
-// the order of a pump and of a sleep; and how the form's handlers run, with the show's end or
-// a failure becoming the one outcome of the show. A stage adapts it to its world (the desktop's
-// window, the browser's page, the tests' virtual time): it tells the time, waits, draws, holds
-// the card panes and says what failed, through the few steps below that are its own.
-class StageCore : public StageServices {
+// when the show waits and when it goes on; and how the form's handlers run, with the show's end
+// or a failure becoming the one outcome of the show.
+//
+// The show plays in steps, each a coroutine that the stage's own event loop drives. A tick starts
+// a step, which runs until it awaits a pump or a sleep; the core then asks the stage to wake it at
+// the moment that wait ends (WakeAt), and when the stage's loop says that the moment has come
+// (Wake), it resumes the step. Between steps it asks to be woken when the next tick is due. That
+// is the one thing a stage does for the show's time. The rest it adapts to its world (the
+// desktop's window, the browser's page, the tests' virtual time): it tells the time, draws, holds
+// the card panes and says what failed.
+//
+// Keys (KeyTyped) reach the show at once between steps; during a step they wait for its next
+// pump, in the order they came. A pump with nothing new to show waits for a key rather than a
+// moment. The show ends when it awaits End, when the stage ends it (its window closed), or when
+// a handler fails: a suspended step is then destroyed, never resumed.
+class StageCore : public StageServices, private StageWait::Stage {
   public:
     enum class Outcome {
         Ended,  // the show came to its end, or its window was closed
@@ -44,11 +56,11 @@ class StageCore : public StageServices {
     // The pane is fetched to be moved, shown or hidden.
     CardPane& Picture1(std::int16_t index) override;
     void SetInterval(std::int32_t ms) override;
-    void DoEvents() override;
-    void Sleep(std::int32_t ms) override;
+    StageWait DoEvents() override { return {*this, StageWait::Kind::Pump}; }
+    StageWait Sleep(std::int32_t ms) override { return {*this, StageWait::Kind::Sleep, ms}; }
     void Randomize(float seed) override { random_.Randomize(seed); }
     float Rnd() override { return random_.Rnd(); }
-    [[noreturn]] void End() override;
+    StageWait End() override { return {*this, StageWait::Kind::End}; }
 
   protected:
     explicit StageCore(const TextDrawing& drawing) : drawing_(drawing) {}
@@ -56,59 +68,66 @@ class StageCore : public StageServices {
     // --- the stage's own steps
     // The moment on the stage's steady clock.
     virtual ShowClock::Ms Now() const = 0;
-    // Blocks until an event comes (a key, a click, a change of the window); returns the moment
-    // it came, which may be before the stage learnt of it.
-    virtual ShowClock::Ms WaitForAnEvent() = 0;
-    // Handles events as they come until `until`, blocked in between; returns early once the
-    // show is to end.
-    virtual void HandleEventsUntil(ShowClock::Ms until) = 0;
-    // A sleep: the show stands still until `until`, and the user's input waits for the next
-    // pump; the window still shows what was drawn.
-    virtual void HoldInputUntil(ShowClock::Ms until) { HandleEventsUntil(until); }
-    // A pump that has no time left to wait: the window system shows what was drawn, now.
-    virtual void ShowFrameNow() {}
-    // At every pump, input that the stage keeps for pumps reaches the show: its keys, a new
-    // size of its window.
-    virtual void TakeInput() {}
+    // The one way a stage waits for the show: it calls Wake() from its event loop once its clock
+    // has reached `at`, and as soon after as it can; with none, at no moment (the show waits for
+    // a key, or for nothing). Each call replaces the one before.
+    virtual void WakeAt(std::optional<ShowClock::Ms> at) = 0;
     virtual void Erase() = 0;
     virtual void Paint(const TextStroke& stroke) = 0;
     virtual CardPane& Pane(int slot) = 0;
     // A step is about to start.
     virtual void StepStarting() {}
-    // An Interval was assigned.
-    virtual void IntervalSet() {}
-    // The show is to end (ShowOutcome() says how): at once when no step runs, otherwise at the
-    // step's next pump or sleep, which then unwind it.
-    virtual void ShowEnding() {}
-    // Tells the viewer what failed; the show then ends.
+    // The show is over (ShowOutcome() says how): nothing of it runs any more.
+    virtual void ShowOver() {}
+    // Tells the viewer what failed; the show is then over.
     virtual void SayWhatFailed(const std::string& what) = 0;
 
     // --- the stage's own loop calls these
     void Load(FormEvents& form);
-    // Lets go of the form: no handler of it runs any more.
-    void Unload() { form_ = nullptr; }
-    FormEvents* Form() const { return form_; }
-    // A tick starts a step, unless one runs; then it is held, and false.
-    bool Tick();
-    void KeyTyped(char16_t code);
+    // The moment asked for by WakeAt has come: the waiting step goes on, or the next one starts.
+    void Wake();
+    // Timer1 ticks now: the next step starts, unless one runs.
+    void Tick();
+    // A key typed at `at`, with its first UTF-16 code unit.
+    void KeyTyped(char16_t code, ShowClock::Ms at);
     // The show is to end this way; the first reason stands.
     void EndShow(Outcome outcome);
     bool Ending() const { return outcome_.has_value(); }
-    // A failure of the stage's own, outside the form's handlers: the show is to end, and the
-    // viewer is told what failed; the first reason stands.
+    // A failure of the stage's own: the show is to end, and the viewer is told what failed;
+    // the first reason stands.
     void Fail(const std::string& what);
-    // When the next tick is due, if the timer ticks at all.
-    std::optional<ShowClock::Ms> TickDue() const { return clock_.TickDue(); }
     bool InStep() const { return clock_.InStep(); }
     // Whether anybody sees the stage: an unseen one gives none of its lag up.
     void SetSeen(bool seen) { clock_.SetSeen(seen); }
     StageTrace* Trace() const { return trace_; }
 
   private:
-    // Runs one of the form's handlers. The show's end unwinds to here; any other exception is
-    // a failure of the show or of the stage.
-    void RunHandler(const std::function<void()>& handler);
-    void ThrowIfEnding() const;
+    // A step that waits: for which wait, until when (none: for a key) and where it goes on.
+    struct Wait {
+        StageWait::Kind kind;
+        bool waitedForAnEvent;  // a pump with nothing new to show
+        std::optional<ShowClock::Ms> until;
+        coro::coroutine_handle<> show;
+    };
+    struct Key {
+        char16_t code;
+        ShowClock::Ms at;
+    };
+
+    // StageWait::Stage: the running step awaits its stage.
+    void Suspend(const StageWait& wait, coro::coroutine_handle<> show) override;
+
+    void StartStep();
+    void Resume();
+    // Runs the step from `show` until it waits or ends.
+    void Run(coro::coroutine_handle<> show);
+    void DeliverKeys();
+    // Asks the stage for the next wake.
+    void Schedule();
+    // Destroys what is left of the show, and tells the stage that it is over.
+    void Stop();
+    // Runs `action`; what it throws is a failure of the show.
+    void Attempt(const std::function<void()>& action);
 
     TextDrawing drawing_;
     ShowClock clock_;
@@ -116,4 +135,8 @@ class StageCore : public StageServices {
     FormEvents* form_ = nullptr;
     StageTrace* trace_ = nullptr;
     std::optional<Outcome> outcome_;
+    ShowTask step_;
+    std::optional<Wait> wait_;
+    std::vector<Key> keys_;
+    bool running_ = false;
 };

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stage/stage_wait.h"
+
 using Color = std::uint32_t;
 
 // Colour composition: red in the low byte, then green, then blue.
@@ -28,11 +30,6 @@ inline std::u16string Mid(const std::u16string& text, int start, int length) {
     }
     return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
 }
-
-// Thrown by End(), and by a pump or a sleep once the show is to end (the user closed the
-// window, or something failed). It unwinds the running step back to the stage, which then
-// ends the program.
-struct ShowEnded {};
 
 // A card pane's size, its card image's, in logical pixels.
 inline constexpr float kCardWidth = 150;
@@ -80,11 +77,13 @@ class StageServices {
     // The next tick comes `ms` after this assignment.
     virtual void SetInterval(std::int32_t ms) = 0;
 
-    // Handles pending paints and key presses; consecutive pumps return on a 5 ms grid.
-    virtual void DoEvents() = 0;
-    // Blocks the show for `ms`: keys wait for the next pump and ticks for the step's end. The
-    // window still shows what was drawn, and closing it ends the show at once.
-    virtual void Sleep(std::int32_t ms) = 0;
+    // The show awaits these (co_await stage.DoEvents();); it never blocks.
+    // A pump: the window shows what was drawn and the keys typed meanwhile reach the show;
+    // consecutive pumps return on a 5 ms grid.
+    virtual StageWait DoEvents() = 0;
+    // The show stands still for `ms`: keys wait for the next pump and ticks for the step's end.
+    // The window still shows what was drawn, and closing it ends the show at once.
+    virtual StageWait Sleep(std::int32_t ms) = 0;
 
     // Seconds since local midnight.
     virtual float Timer() = 0;
@@ -92,6 +91,6 @@ class StageServices {
     // Uniform in [0, 1); never 1.
     virtual float Rnd() = 0;
 
-    // Ends the program at once; never returns (throws ShowEnded).
-    [[noreturn]] virtual void End() = 0;
+    // Ends the program at once: the show that awaits it is never resumed.
+    virtual StageWait End() = 0;
 };

@@ -205,13 +205,15 @@ TEST(KeyWait, TheFirstOfSeveralKeysEndsItAndTheRestChangeNothing) {
     EXPECT_EQ(show.form.KeyFlag, u"yes");
 }
 
+// The wait costs nothing meanwhile: its pump waits for a key, not for the next 5 ms.
 TEST(KeyWait, WithoutAKeyTheShowWaitsForAnHourAndMore) {
     Show show;
     constexpr std::int64_t kHour = 3600 * 1000;
     EXPECT_FALSE(show.Play(kHour + 40000));
     EXPECT_EQ(show.form.ShowStep, 13);
     EXPECT_EQ(show.stage.tickStarts.size(), 14U) << "no step started during the wait";
-    EXPECT_GE(show.stage.pumpReturns.back(), kHour);
+    EXPECT_EQ(show.stage.now, kHour + 40000);
+    EXPECT_EQ(show.stage.pumpReturns.back(), kKeyWaitBeginsMs) << "a pump in the wait returned";
     EXPECT_TRUE(std::none_of(show.stage.panes.begin(), show.stage.panes.end(),
                              [](const RecordingPane& pane) { return pane.Visible(); }));
 }

@@ -1,7 +1,7 @@
 // Faults thrown into the web page: one in what each call of the browser's stage (web/page.h)
-// calls on the browser, and others in the page's start and its runtime. Whatever fails, the
-// viewer reads it in one line on the page within a second, the console holds that line and no
-// other error, and the show stops: no step, pump or sleep comes after the line, a key wakes
+// calls on the browser, and others in the page's start, its listeners and its runtime. Whatever
+// fails, the viewer reads it in one line on the page within a second, the console holds that line
+// and no other error, and the show stops: no step, pump or sleep comes after the line, a key wakes
 // nothing and nothing is left waiting. A wake lock that cannot be had is no failure: the show
 // plays on. The cases play side by side, each in a tab of one Chromium
 // (tests/web/fault_sweep.mjs); one drawing fault plays in Firefox too.
@@ -60,7 +60,7 @@ const std::vector<FaultCase>& Cases() {
         {.name = "the runtime aborts",
          .breaks = {{.member = "WebAssembly.instantiate", .as = "reject"}},
          .beforeLoad = true},
-        {.name = "PagePrepare",
+        {.name = "the page prepares the face",
          .breaks = {{.member = "FontFace.prototype.load", .as = "reject"}},
          .beforeLoad = true,
          .says = "字型"},
@@ -104,7 +104,7 @@ const std::vector<FaultCase>& Cases() {
          .consoleTold = false},
         // Between the show's load and its first tick, while the stage waits for it.
         {.name = "PageTrace", .breaks = {{"Performance.prototype.mark"}}, .at = 300},
-        {.name = "PageWait", .breaks = {{"MessagePort.prototype.postMessage"}}, .at = 300},
+        {.name = "PageWakeAt", .breaks = {{"MessagePort.prototype.postMessage"}}, .at = 300},
         {.name = "PageTakeChanges", .breaks = {{.member = "Page.changes", .as = "get"}}, .at = 300},
         {.name = "PageNextKey", .breaks = {{"Page.keys.shift"}}, .at = 300, .then = "key"},
         // The page's own listener reads it first; both fail.
@@ -116,13 +116,13 @@ const std::vector<FaultCase>& Cases() {
         {.name = "PageKeepAwake",
          .breaks = {{.member = "WakeLock.prototype.request", .every = true}},
          .playsOn = true},
-        // Late: the key wait's key, and the replay button at the end.
-        {.name = "PageWait for the key: its listener",
+        // Late: the key wait's key, and the replay button that the show's end brings.
+        {.name = "the key wait's key: its listener",
          .breaks = {{"Event.prototype.preventDefault"}},
          .at = kKeyAfterWaitBegins,
          .after = static_cast<int>(kKeyWaitStep),
          .then = "key"},
-        {.name = "PageOfferReplay",
+        {.name = "PageShowEnded",
          .breaks = {{"HTMLElement.prototype.focus"}},
          .at = 4000,
          .after = kEndStep,

@@ -38,21 +38,24 @@ class Later {
     QTimer timer_;
 };
 
-// A form whose ticks run a given script and record when they start and end.
+// A form whose ticks run a given script and record when their steps start and end, also when
+// the stage destroys one where it waits.
 class ScriptedForm : public FormEvents {
   public:
     std::function<void()> load;
-    std::function<void(int tick)> tick;
+    std::function<ShowTask(int tick)> tick;
+    std::function<void(std::int16_t code)> onKey = [](std::int16_t /*code*/) {};
     std::vector<Clock::time_point> starts;
     std::vector<Clock::time_point> ends;
     int depth = 0;
     int deepest = 0;
 
     void Form_Load() override { load(); }
-    std::function<void(std::int16_t code)> onKey = [](std::int16_t /*code*/) {};
-
     void Form_KeyPress(std::int16_t& KeyAscii) override { onKey(KeyAscii); }
-    void Timer1_Timer() override {
+    ShowTask Timer1_Timer() override { return Step(static_cast<int>(starts.size())); }
+
+  private:
+    ShowTask Step(int n) {
         ++depth;
         deepest = std::max(deepest, depth);
         starts.push_back(Clock::now());
@@ -63,7 +66,7 @@ class ScriptedForm : public FormEvents {
                 --form.depth;
             }
         } leave{*this};
-        tick(static_cast<int>(starts.size()) - 1);
+        co_await tick(n);
     }
 };
 
@@ -73,24 +76,31 @@ class ScriptedForm : public FormEvents {
 // never the typical one.
 TEST(QtStagePump, ConsecutiveDrawsReturnOnAFiveMillisecondGrid) {
     QtStage stage;
-    stage.Print(u"現");
-    stage.DoEvents();  // the first pump of a burst returns at once and starts the grid
-    auto last = Clock::now();
+    ScriptedForm form;
     std::vector<double> intervals;
-    for (int pump = 1; pump < 200; ++pump) {
-        stage.SetCurrentY(0);
+    form.load = [&] { stage.SetInterval(10); };
+    form.tick = [&](int /*tick*/) -> ShowTask {
         stage.Print(u"現");
-        stage.DoEvents();
-        const auto now = Clock::now();
-        intervals.push_back(MsBetween(last, now));
-        last = now;
-    }
+        co_await stage.DoEvents();  // the first pump of a burst returns at once and starts the grid
+        auto last = Clock::now();
+        for (int pump = 1; pump < 200; ++pump) {
+            stage.SetCurrentY(0);
+            stage.Print(u"現");
+            co_await stage.DoEvents();
+            const auto now = Clock::now();
+            intervals.push_back(MsBetween(last, now));
+            last = now;
+        }
+        co_await stage.End();
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    ASSERT_EQ(intervals.size(), 199U);
     const auto median = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
     std::nth_element(intervals.begin(), median, intervals.end());
     EXPECT_NEAR(*median, 5.0, 0.05);
 }
 
-TEST(QtStagePump, APumpWithNothingNewWaitsForAnEventAndAnswersAKeyAtOnce) {
+TEST(QtStagePump, APumpWithNothingNewWaitsForAKeyAndAnswersItAtOnce) {
     QtStage stage;
     ScriptedForm form;
     std::vector<Clock::time_point> keys;
@@ -98,18 +108,18 @@ TEST(QtStagePump, APumpWithNothingNewWaitsForAnEventAndAnswersAKeyAtOnce) {
     std::optional<Clock::time_point> keyPressed;
     form.load = [&] { stage.SetInterval(10); };
     form.onKey = [&](std::int16_t /*code*/) { keys.push_back(Clock::now()); };
-    form.tick = [&](int /*tick*/) {
+    form.tick = [&](int /*tick*/) -> ShowTask {
         stage.Print(u"請按空白鍵");
-        stage.DoEvents();
+        co_await stage.DoEvents();
         const Later press(300, [&] {
             keyPressed = Clock::now();
             QTest::keyClick(&stage.Window(), Qt::Key_Space);
         });
         while (keys.empty()) {
-            stage.DoEvents();
+            co_await stage.DoEvents();
             ++pumpsInWait;
         }
-        stage.End();
+        co_await stage.End();
     };
     EXPECT_EQ(stage.Play(form), 0);
     ASSERT_TRUE(keyPressed.has_value());
@@ -122,12 +132,12 @@ TEST(QtStageTicks, AnIntervalAssignmentRestartsTheCountdown) {
     QtStage stage;
     ScriptedForm form;
     form.load = [&] { stage.SetInterval(100); };
-    form.tick = [&](int tick) {
+    form.tick = [&](int tick) -> ShowTask {
         if (tick == 0) {
-            stage.Sleep(40);
+            co_await stage.Sleep(40);
             stage.SetInterval(100);  // the value already in force still restarts it
         } else {
-            stage.End();
+            co_await stage.End();
         }
     };
     EXPECT_EQ(stage.Play(form), 0);
@@ -139,11 +149,11 @@ TEST(QtStageTicks, ATickDueDuringASleepComesOnceRightAfterTheStep) {
     QtStage stage;
     ScriptedForm form;
     form.load = [&] { stage.SetInterval(50); };
-    form.tick = [&](int tick) {
+    form.tick = [&](int tick) -> ShowTask {
         if (tick == 0) {
-            stage.Sleep(180);  // three ticks' worth
+            co_await stage.Sleep(180);  // three ticks' worth
         } else if (tick == 2) {
-            stage.End();
+            co_await stage.End();
         }
     };
     EXPECT_EQ(stage.Play(form), 0);
@@ -153,18 +163,18 @@ TEST(QtStageTicks, ATickDueDuringASleepComesOnceRightAfterTheStep) {
     EXPECT_NEAR(MsBetween(form.starts[1], form.starts[2]), 50, 15);
 }
 
-TEST(QtStageTicks, ATickNeverStartsFromAPumpInsideAStep) {
+TEST(QtStageTicks, ATickNeverStartsAStepWhileOneWaits) {
     QtStage stage;
     ScriptedForm form;
     form.load = [&] { stage.SetInterval(20); };
-    form.tick = [&](int tick) {
+    form.tick = [&](int tick) -> ShowTask {
         if (tick == 0) {
             for (int pump = 0; pump < 60; ++pump) {
                 stage.Print(u"現");
-                stage.DoEvents();
+                co_await stage.DoEvents();
             }
         } else {
-            stage.End();
+            co_await stage.End();
         }
     };
     EXPECT_EQ(stage.Play(form), 0);
@@ -174,39 +184,46 @@ TEST(QtStageTicks, ATickNeverStartsFromAPumpInsideAStep) {
     EXPECT_LT(MsBetween(form.ends[0], form.starts[1]), 15);
 }
 
-TEST(QtStageTicks, ClosingTheWindowEndsTheShowAtTheStepsNextPump) {
+// A close that comes while a step runs ends the show once the step waits: it never goes on.
+TEST(QtStageTicks, ClosingTheWindowInAStepEndsTheShowAtItsNextWait) {
     QtStage stage;
     ScriptedForm form;
     int pumpsAfterClose = 0;
     form.load = [&] { stage.SetInterval(10); };
-    form.tick = [&](int /*tick*/) {
+    form.tick = [&](int /*tick*/) -> ShowTask {
         stage.Window().close();
         for (;;) {
-            stage.DoEvents();
+            co_await stage.DoEvents();
             ++pumpsAfterClose;
         }
     };
     EXPECT_EQ(stage.Play(form), 0);
     EXPECT_EQ(pumpsAfterClose, 0);
     EXPECT_EQ(form.starts.size(), 1U);
+    EXPECT_EQ(form.ends.size(), 1U) << "the step was not destroyed";
 }
 
-// The close comes from the event loop that the sleep keeps running; the rest of the sleep
-// is not waited for.
+// The close comes from the event loop while the step sleeps; the rest of the sleep is not
+// waited for.
 TEST(QtStageTicks, ClosingTheWindowDuringASleepEndsTheShowAtOnce) {
     QtStage stage;
     ScriptedForm form;
     bool sleepReturned = false;
+    std::optional<Clock::time_point> closed;
     form.load = [&] { stage.SetInterval(10); };
-    form.tick = [&](int /*tick*/) {
-        const Later close(100, [&] { stage.Window().close(); });
-        stage.Sleep(3000);
+    form.tick = [&](int /*tick*/) -> ShowTask {
+        const Later close(100, [&] {
+            closed = Clock::now();
+            stage.Window().close();
+        });
+        co_await stage.Sleep(3000);
         sleepReturned = true;
     };
     EXPECT_EQ(stage.Play(form), 0);
     EXPECT_FALSE(sleepReturned);
     ASSERT_EQ(form.ends.size(), 1U);
-    EXPECT_LT(MsBetween(form.starts[0], form.ends[0]), 1500);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_LT(MsBetween(*closed, form.ends[0]), 5);
 }
 
 // Keys that come during a sleep reach the show at the next pump, in the order they came. F11
@@ -220,17 +237,17 @@ TEST(QtStageTicks, KeysDuringASleepWaitForTheNextPumpButF11IsAnsweredAtOnce) {
     bool fullScreenBySleepsEnd = false;
     form.load = [&] { stage.SetInterval(10); };
     form.onKey = [&](std::int16_t code) { typed += static_cast<char16_t>(code); };
-    form.tick = [&](int /*tick*/) {
+    form.tick = [&](int /*tick*/) -> ShowTask {
         const Later type(50, [&] {
             QTest::keyClick(stage.Window().windowHandle(), Qt::Key_A);
             QTest::keyClick(stage.Window().windowHandle(), Qt::Key_F11);
             QTest::keyClick(stage.Window().windowHandle(), Qt::Key_B);
         });
-        stage.Sleep(300);
+        co_await stage.Sleep(300);
         typedBySleepsEnd = typed;
         fullScreenBySleepsEnd = stage.Window().isFullScreen();
-        stage.DoEvents();
-        stage.End();
+        co_await stage.DoEvents();
+        co_await stage.End();
     };
     EXPECT_EQ(stage.Play(form), 0);
     EXPECT_EQ(typedBySleepsEnd, u"");
@@ -238,13 +255,16 @@ TEST(QtStageTicks, KeysDuringASleepWaitForTheNextPumpButF11IsAnsweredAtOnce) {
     EXPECT_EQ(typed, u"ab");
 }
 
-// A failing operation inside a step unwinds it and ends the program with status 1 and one
-// line that says what failed, instead of leaving the event loop with an exception.
+// A failing operation inside a step ends the program with status 1 and one line that says
+// what failed, instead of leaving the event loop with an exception.
 TEST(QtStageTicks, AFailureInAStepEndsTheProgramWithStatusOneAndSaysWhy) {
     QtStage stage;
     ScriptedForm form;
     form.load = [&] { stage.SetInterval(10); };
-    form.tick = [&](int /*tick*/) { stage.Picture1(18).SetVisible(true); };
+    form.tick = [&](int /*tick*/) -> ShowTask {
+        co_await stage.DoEvents();
+        stage.Picture1(18).SetVisible(true);
+    };
     testing::internal::CaptureStderr();
     const int status = stage.Play(form);
     const std::string said = testing::internal::GetCapturedStderr();
@@ -300,16 +320,20 @@ TEST(QtStageRandom, TimerIsTheTimeOfDayInSeconds) {
 // The opening zoom and the first typed line, really drawn into the window's backing image.
 TEST(QtStageShow, TheOpeningZoomEndsBlackAndStepOneTypesItsLineInGrey) {
     QtStage stage;
-    Form1 form(stage);
-    form.Form_Load();
-    for (std::int16_t slot = 0; slot < 18; ++slot) {
-        EXPECT_FALSE(dynamic_cast<QWidget&>(stage.Picture1(slot)).isVisibleTo(&stage.Window()));
-    }
-
-    form.Timer1_Timer();  // step 0, the zoom
+    Form1 show(stage);
+    ScriptedForm form;
+    form.load = [&] {
+        show.Form_Load();
+        stage.SetInterval(1);
+    };
     const QImage& canvas = stage.Window().Canvas();
-    const QRect area(0, 0, 900, 300);
-    auto brightest = [&](const QRect& band) {
+    // The brightest channel in a band of the show's logical pixels, which the window, maximised
+    // on the small offscreen screen, draws scaled.
+    auto brightest = [&](const QRect& logical) {
+        const qreal scale = stage.Window().Scale();
+        const QRect band = QRectF(logical.x() * scale, logical.y() * scale, logical.width() * scale,
+                                  logical.height() * scale)
+                               .toAlignedRect();
         int most = 0;
         for (int y = band.top(); y <= band.bottom(); ++y) {
             for (int x = band.left(); x <= band.right(); ++x) {
@@ -319,10 +343,19 @@ TEST(QtStageShow, TheOpeningZoomEndsBlackAndStepOneTypesItsLineInGrey) {
         }
         return most;
     };
-    EXPECT_EQ(brightest(area), 0);
-
-    form.Timer1_Timer();  // step 1, twenty characters fading in at y 40
-    EXPECT_EQ(form.ShowStep, 2);
+    int afterZoom = -1;
+    form.tick = [&](int /*tick*/) -> ShowTask {
+        co_await show.Timer1_Timer();  // step 0, the zoom
+        afterZoom = brightest(QRect(0, 0, 900, 300));
+        co_await show.Timer1_Timer();  // step 1, twenty characters fading in at y 40
+        co_await stage.End();
+    };
+    EXPECT_EQ(stage.Play(form), 0);
+    for (std::int16_t slot = 0; slot < 18; ++slot) {
+        EXPECT_FALSE(dynamic_cast<QWidget&>(stage.Picture1(slot)).isVisibleTo(&stage.Window()));
+    }
+    EXPECT_EQ(afterZoom, 0);
+    EXPECT_EQ(show.ShowStep, 2);
     EXPECT_EQ(brightest(QRect(0, 40, 900, 60)), 225);
     EXPECT_EQ(brightest(QRect(0, 0, 900, 38)), 0);
     EXPECT_EQ(brightest(QRect(0, 110, 900, 190)), 0);

@@ -8,8 +8,9 @@
 
 namespace {
 
-std::int64_t Whole(ShowClock::Ms moment) {
-    return std::llround(moment.count());
+// The first whole millisecond at or after `moment`.
+std::int64_t NotBefore(ShowClock::Ms moment) {
+    return static_cast<std::int64_t>(std::ceil(moment.count()));
 }
 
 }  // namespace
@@ -44,30 +45,56 @@ RecordingStage::RecordingStage() : StageCore(TextDrawing(RGB(240, 240, 240), RGB
     for (int i = 0; i < kSlotCount; ++i) {
         panes.emplace_back(*this, i);
     }
+    SetTrace(&pumpWatch_);
 }
 
 bool RecordingStage::Run(FormEvents& form, std::int64_t limitMs) {
-    limit_ = limitMs;
     Load(form);
-    while (!Ending()) {
-        const std::optional<ShowClock::Ms> tickDue = TickDue();
-        const std::int64_t due = tickDue ? std::max(Whole(*tickDue), now) : limit_ + 1;
-        const std::int64_t key = NextKeyOrLimit();
-        if (key <= due && key <= limit_) {
-            // Idle between ticks: the key arrives when it is pressed.
-            now = std::max(now, key);
-            DeliverKeysUpTo(now);
-            continue;
-        }
-        if (due > limit_) {
-            now = limit_;
-            break;
-        }
-        now = due;
-        Tick();
-    }
-    Unload();
+    RunUntil(limitMs);
     return ended;
+}
+
+bool RecordingStage::Play(ShowTask task, std::int64_t limitMs) {
+    oneStep_.task = std::move(task);
+    if (tick_ < 0) {
+        Load(oneStep_);
+    }
+    Tick();
+    RunUntil(limitMs);
+    return !InStep() && !ShowOutcome();
+}
+
+// At one moment, the window's close comes first, then a key, then the wake. A step that waits
+// for a key that never comes waits until the limit.
+void RecordingStage::RunUntil(std::int64_t limitMs) {
+    while (!over_) {
+        const auto key = std::min_element(pendingKeys_.begin(), pendingKeys_.end());
+        std::optional<std::int64_t> next;
+        for (const std::optional<std::int64_t> moment :
+             {closeAt_, key != pendingKeys_.end() ? std::optional(*key) : std::nullopt,
+              wakeAt_ ? std::optional(NotBefore(*wakeAt_)) : std::nullopt}) {
+            if (moment && (!next || *moment < *next)) {
+                next = moment;
+            }
+        }
+        if (!next && !InStep()) {
+            return;  // nothing to wait for
+        }
+        if (!next || *next > limitMs) {
+            now = std::max(now, limitMs);  // the step waits on
+            return;
+        }
+        now = std::max(now, *next);
+        if (closeAt_ && *closeAt_ <= now) {
+            closeAt_.reset();
+            EndShow(Outcome::Ended);
+        } else if (key != pendingKeys_.end() && *key <= now) {
+            pendingKeys_.erase(key);
+            KeyTyped(u' ', Now());
+        } else {
+            Wake();
+        }
+    }
 }
 
 void RecordingStage::PressKeyAt(std::int64_t at) {
@@ -120,20 +147,14 @@ void RecordingStage::SetInterval(std::int32_t ms) {
     Record("Interval " + std::to_string(ms));
 }
 
-// Once the time limit has passed, the run stops at the next pump.
-void RecordingStage::DoEvents() {
-    StageCore::DoEvents();
-    pumpReturns.push_back(now);
+StageWait RecordingStage::DoEvents() {
     Record("DoEvents");
-    if (now > limit_) {
-        EndShow(Outcome::Ended);
-        throw ShowEnded{};
-    }
+    return StageCore::DoEvents();
 }
 
-void RecordingStage::Sleep(std::int32_t ms) {
-    StageCore::Sleep(ms);
+StageWait RecordingStage::Sleep(std::int32_t ms) {
     Record("Sleep " + std::to_string(ms));
+    return StageCore::Sleep(ms);
 }
 
 float RecordingStage::Timer() {
@@ -152,35 +173,13 @@ float RecordingStage::Rnd() {
     return draw;
 }
 
-void RecordingStage::End() {
+StageWait RecordingStage::End() {
     Record("End");
     ended = true;
-    StageCore::End();
-}
-
-ShowClock::Ms RecordingStage::WaitForAnEvent() {
-    now = std::max(now, NextKeyOrLimit());
-    return Now();
-}
-
-void RecordingStage::HandleEventsUntil(ShowClock::Ms until) {
-    now = std::max(now, Whole(until));
+    return StageCore::End();
 }
 
 void RecordingStage::StepStarting() {
     ++tick_;
     tickStarts.push_back(now);
-}
-
-void RecordingStage::DeliverKeysUpTo(std::int64_t time) {
-    const auto arrived =
-        std::erase_if(pendingKeys_, [time](std::int64_t at) { return at <= time; });
-    for (std::size_t i = 0; i < arrived; ++i) {
-        KeyTyped(u' ');
-    }
-}
-
-std::int64_t RecordingStage::NextKeyOrLimit() const {
-    const auto key = std::min_element(pendingKeys_.begin(), pendingKeys_.end());
-    return key != pendingKeys_.end() ? *key : limit_ + 1;
 }

@@ -4,14 +4,16 @@
 // stage core that every stage shares.
 //
 // Time is a virtual clock in ms, kept by the core's rules (ShowClock): pumps on the 5 ms grid,
-// sleeps and held ticks. Drawing takes no time, so the show's time is the clock's. Text is set
-// in the show's face, as on the real stages. Key presses are queued at virtual times and
-// delivered at the first pump (or idle moment between ticks) at or after that time; a pump
-// with nothing new to show waits for the next of them.
+// sleeps and held ticks. The run jumps from each moment the core asks to be woken at to the
+// next, or to the next key press or the window's close; drawing takes no time, so the show's time
+// is the clock's. Text is set in the show's face, as on the real stages. Key presses are queued at
+// virtual times and typed at that time: the core delivers them at once between steps and at the
+// next pump during one; a pump with nothing new to show waits for the next of them.
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,10 +58,15 @@ class RecordingStage : public StageCore {
     // Runs Form_Load, then the ticks, until the show ends or `limitMs` of virtual time
     // have passed. Returns true when the show ended itself.
     bool Run(FormEvents& form, std::int64_t limitMs);
+    // Plays `task` alone, as a step that starts now, until it ends or `limitMs` of virtual time
+    // have passed. Returns true when it ended, without a failure.
+    bool Play(ShowTask task, std::int64_t limitMs = std::numeric_limits<std::int64_t>::max() - 1);
 
     // A key press reaching the window at virtual time `at` (now when not given).
     void PressKeyAt(std::int64_t at);
     void PressKey() { PressKeyAt(now); }
+    // The viewer closes the window at virtual time `at`.
+    void CloseAt(std::int64_t at) { closeAt_ = at; }
 
     // The draws of tick `tick` only.
     std::vector<Draw> DrawsOfTick(int tick) const;
@@ -71,12 +78,12 @@ class RecordingStage : public StageCore {
     void Print(const std::u16string& text) override;
     void Announce(const std::u16string& line) override;
     void SetInterval(std::int32_t ms) override;
-    void DoEvents() override;
-    void Sleep(std::int32_t ms) override;
+    StageWait DoEvents() override;
+    StageWait Sleep(std::int32_t ms) override;
     float Timer() override;
     void Randomize(float seed) override;
     float Rnd() override;
-    [[noreturn]] void End() override;
+    StageWait End() override;
 
     // What a test looks at.
     std::int64_t now = 0;
@@ -85,8 +92,8 @@ class RecordingStage : public StageCore {
     std::vector<Draw> allDraws;    // every Print of the run
     std::vector<std::string> log;  // every operation but colours and positions, in order
     std::vector<std::int64_t> tickStarts;
-    std::vector<std::int64_t> pumpReturns;
-    std::vector<RecordingPane> panes;  // Picture1(0) to Picture1(17)
+    std::vector<std::int64_t> pumpReturns;  // the moments the pumps gave the show back
+    std::vector<RecordingPane> panes;       // Picture1(0) to Picture1(17)
     bool ended = false;
     std::string failure;  // what made the show stop, if it failed
     // Every line announced, with when and after how many draws of the run.
@@ -107,23 +114,50 @@ class RecordingStage : public StageCore {
     std::vector<float> seeds;
 
   private:
+    // Notes when each pump gives the show back.
+    class PumpWatch : public StageTrace {
+      public:
+        explicit PumpWatch(RecordingStage& stage) : stage_(stage) {}
+        void LoadReturned() override {}
+        void TickStarted() override {}
+        void PumpReturned(bool /*waitedForAnEvent*/) override {
+            stage_.pumpReturns.push_back(stage_.now);
+        }
+        void SleepReturned() override {}
+        void FirstPainted() override {}
+
+      private:
+        RecordingStage& stage_;
+    };
+
+    // The form that Play plays a task on: its one step is the task.
+    struct OneStep : FormEvents {
+        ShowTask task;
+        void Form_Load() override {}
+        void Form_KeyPress(std::int16_t& /*KeyAscii*/) override {}
+        ShowTask Timer1_Timer() override { return std::move(task); }
+    };
+
     // StageCore, in virtual time
     ShowClock::Ms Now() const override { return ShowClock::Ms(now); }
-    ShowClock::Ms WaitForAnEvent() override;
-    void HandleEventsUntil(ShowClock::Ms until) override;
-    void TakeInput() override { DeliverKeysUpTo(now); }
+    void WakeAt(std::optional<ShowClock::Ms> at) override { wakeAt_ = at; }
     void Erase() override { draws.clear(); }
     void Paint(const TextStroke& /*stroke*/) override {}
     CardPane& Pane(int slot) override { return panes[static_cast<std::size_t>(slot)]; }
     void StepStarting() override;
+    void ShowOver() override { over_ = true; }
     void SayWhatFailed(const std::string& what) override { failure = what; }
 
-    void DeliverKeysUpTo(std::int64_t time);
-    // The first key press still to come, or a moment past the time limit when none is.
-    std::int64_t NextKeyOrLimit() const;
+    // Goes from moment to moment until the show is over, waits for nothing, or the moment
+    // would pass `limitMs`.
+    void RunUntil(std::int64_t limitMs);
 
+    PumpWatch pumpWatch_{*this};
+    OneStep oneStep_;
+    std::optional<ShowClock::Ms> wakeAt_;
+    std::optional<std::int64_t> closeAt_;
+    bool over_ = false;
     std::vector<std::int64_t> pendingKeys_;
-    std::int64_t limit_ = std::numeric_limits<std::int64_t>::max();
     std::size_t nextRandom_ = 0;
     int tick_ = -1;
 };

@@ -158,8 +158,11 @@ TEST(ShowScript, AnyStepNumberOutsideTheScriptEndsTheShow) {
         RecordingStage stage;
         Form1 form(stage);
         form.ShowStep = step;
-        EXPECT_THROW(form.Timer1_Timer(), ShowEnded) << step;
+        stage.Play(form.Timer1_Timer());
+        EXPECT_TRUE(stage.ended) << step;
+        EXPECT_EQ(stage.ShowOutcome(), StageCore::Outcome::Ended) << step;
         EXPECT_EQ(stage.log, (std::vector<std::string>{"Sleep 5000", "End"})) << step;
+        EXPECT_EQ(stage.now, 5000) << step;
         EXPECT_EQ(form.ShowStep, step);
     }
 }

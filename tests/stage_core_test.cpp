@@ -1,32 +1,39 @@
-// The core every stage is built on, on the tests' recording stage: how a failure and the
-// show's end become the one outcome, and the range of the card panes.
+// The core every stage is built on, on the tests' recording stage: how the show's steps wait and
+// go on, how keys reach them, and how a failure, a closed window and the show's end become the
+// one outcome of the show.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "recording_stage.h"
+#include "scripted_form.h"
 
 namespace {
 
-// A form whose first tick does what the test says.
-struct ScriptedForm : FormEvents {
-    std::function<void()> tick;
-    RecordingStage* stage = nullptr;
-
-    void Form_Load() override { stage->SetInterval(100); }
-    void Form_KeyPress(std::int16_t& /*KeyAscii*/) override {}
-    void Timer1_Timer() override { tick(); }
+// Notes when it goes: when the coroutine that holds it ends, or is destroyed.
+struct Leaving {
+    std::function<void()> then;
+    ~Leaving() { then(); }
 };
 
-StageCore::Outcome Play(const std::function<void(RecordingStage&)>& tick, RecordingStage& stage) {
-    ScriptedForm form;
-    form.stage = &stage;
-    form.tick = [&] { tick(stage); };
+// Plays a form whose load sets a 100 ms Interval and whose ticks do what `tick` says.
+StageCore::Outcome Play(const std::function<ShowTask(RecordingStage&, int)>& tick,
+                        RecordingStage& stage, ScriptedForm& form) {
+    form.load = [&stage] { stage.SetInterval(100); };
+    form.tick = [&tick, &stage](int n) { return tick(stage, n); };
     stage.Run(form, 10000);
     EXPECT_TRUE(stage.ShowOutcome().has_value()) << "the show did not end";
     return stage.ShowOutcome().value_or(StageCore::Outcome::Ended);
+}
+
+StageCore::Outcome Play(const std::function<ShowTask(RecordingStage&, int)>& tick,
+                        RecordingStage& stage) {
+    ScriptedForm form;
+    return Play(tick, stage, form);
 }
 
 TEST(StageCore, ThereAreEighteenCardPanesAndAskingForAnotherIsAFailure) {
@@ -37,35 +44,120 @@ TEST(StageCore, ThereAreEighteenCardPanesAndAskingForAnotherIsAFailure) {
     EXPECT_THROW(stage.Picture1(-1), std::out_of_range);
 
     RecordingStage playing;
-    EXPECT_EQ(Play([](RecordingStage& s) { s.Picture1(18).SetVisible(true); }, playing),
+    EXPECT_EQ(Play(
+                  [](RecordingStage& s, int /*tick*/) -> ShowTask {
+                      s.Picture1(18).SetVisible(true);
+                      co_return;
+                  },
+                  playing),
               StageCore::Outcome::Failed);
     EXPECT_EQ(playing.failure, "there is no card pane 18");
     EXPECT_FALSE(playing.ended);
 }
 
-// Whatever a step throws ends the show as a failure, with its words, and the show's own end is
-// no failure. The first reason to end stands: what fails once the show is ending is not told.
+// Whatever a step throws ends the show as a failure, with its words, also from a task the step
+// awaits; what comes after the throw never runs. The show's own end is no failure, and the step
+// that awaits it never goes on. Once the show is over, nothing of it runs: a key handler that
+// would fail is never called.
 TEST(StageCore, AFailureEndsTheShowAndTheFirstReasonToEndStands) {
     RecordingStage unknown;
-    EXPECT_EQ(Play([](RecordingStage&) { throw 42; }, unknown), StageCore::Outcome::Failed);
+    EXPECT_EQ(Play(
+                  [](RecordingStage& /*s*/, int /*tick*/) -> ShowTask {
+                      throw 42;
+                      co_return;
+                  },
+                  unknown),
+              StageCore::Outcome::Failed);
     EXPECT_EQ(unknown.failure, "an unknown error");
 
-    RecordingStage ended;
-    EXPECT_EQ(Play([](RecordingStage& s) { s.End(); }, ended), StageCore::Outcome::Ended);
-    EXPECT_EQ(ended.failure, "");
-
-    RecordingStage failingWhileEnding;
+    RecordingStage nested;
+    bool wentOn = false;
+    const auto failing = [](RecordingStage& s) -> ShowTask {
+        co_await s.DoEvents();
+        throw std::runtime_error("the card is torn");
+    };
     EXPECT_EQ(Play(
-                  [](RecordingStage& s) {
-                      try {
-                          s.End();
-                      } catch (const ShowEnded&) {
-                          throw std::runtime_error("too late");
-                      }
+                  [&](RecordingStage& s, int /*tick*/) -> ShowTask {
+                      co_await failing(s);
+                      wentOn = true;
                   },
-                  failingWhileEnding),
+                  nested),
+              StageCore::Outcome::Failed);
+    EXPECT_EQ(nested.failure, "the card is torn");
+    EXPECT_FALSE(wentOn);
+
+    RecordingStage ended;
+    ScriptedForm form;
+    form.onKey = [](std::int16_t /*code*/) { throw std::runtime_error("too late"); };
+    ended.PressKeyAt(500);
+    EXPECT_EQ(Play(
+                  [&wentOn](RecordingStage& s, int /*tick*/) -> ShowTask {
+                      co_await s.End();
+                      wentOn = true;
+                  },
+                  ended, form),
               StageCore::Outcome::Ended);
-    EXPECT_EQ(failingWhileEnding.failure, "");
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(ended.failure, "");
+    EXPECT_EQ(ended.now, 100) << "the run went on after the show's end";
+}
+
+// Closing the window in a pause ends the show at once: the step is destroyed where it waits,
+// with every task it awaits, and never goes on.
+TEST(StageCoreWaits, AClosedWindowDestroysTheWaitingStepWithTheTasksItAwaits) {
+    RecordingStage stage;
+    std::vector<std::string> gone;
+    bool wentOn = false;
+    const auto inner = [&](RecordingStage& s) -> ShowTask {
+        const Leaving leaving{[&] { gone.push_back("inner at " + std::to_string(s.now)); }};
+        co_await s.Sleep(3000);
+        wentOn = true;
+    };
+    stage.CloseAt(1100);
+    EXPECT_EQ(
+        Play(
+            [&](RecordingStage& s, int /*tick*/) -> ShowTask {
+                const Leaving leaving{[&] { gone.push_back("step at " + std::to_string(s.now)); }};
+                co_await inner(s);
+                wentOn = true;
+            },
+            stage),
+        StageCore::Outcome::Ended);
+    EXPECT_EQ(gone, (std::vector<std::string>{"inner at 1100", "step at 1100"}));
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(stage.failure, "");
+}
+
+// During a step, keys wait for its next pump and reach the show in the order they came, also
+// those typed in a sleep; a pump with nothing new to show waits for a key and goes on at its
+// moment. Between steps a key reaches the show at once.
+TEST(StageCoreWaits, KeysReachTheShowAtTheStepsNextPumpAndBetweenStepsAtOnce) {
+    RecordingStage stage;
+    ScriptedForm form;
+    std::vector<std::int64_t> keys;
+    form.onKey = [&](std::int16_t /*code*/) { keys.push_back(stage.now); };
+    std::vector<std::int64_t> pumps;
+    for (const std::int64_t at : {150, 170, 960, 1400}) {
+        stage.PressKeyAt(at);
+    }
+    EXPECT_EQ(Play(
+                  [&](RecordingStage& s, int tick) -> ShowTask {
+                      if (tick == 1) {
+                          co_await s.End();
+                      }
+                      s.Print(u"現");
+                      co_await s.Sleep(500);  // 100 to 600
+                      co_await s.DoEvents();  // returns at once: the sleep was something new
+                      pumps.push_back(s.now);
+                      co_await s.DoEvents();  // nothing new: waits for the key at 960
+                      pumps.push_back(s.now);
+                      s.SetInterval(1000);
+                  },
+                  stage, form),
+              StageCore::Outcome::Ended);
+    EXPECT_EQ(pumps, (std::vector<std::int64_t>{600, 960}));
+    EXPECT_EQ(keys, (std::vector<std::int64_t>{600, 600, 960, 1400}));
+    EXPECT_EQ(stage.tickStarts, (std::vector<std::int64_t>{100, 1960}));
 }
 
 }  // namespace

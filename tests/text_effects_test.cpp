@@ -16,7 +16,7 @@ TEST(FadeTypeLine, TypesPastTheMessageEndWithEmptyCharacters) {
     RecordingStage stage;
     const std::u16string message = u"你相信這個世界上有超能力嗎? ";
     ASSERT_EQ(message.size(), 15U);
-    FadeTypeLine(stage, message, 20, 40, 32);
+    ASSERT_TRUE(stage.Play(FadeTypeLine(stage, message, 20, 40, 32)));
 
     ASSERT_EQ(stage.draws.size(), 160U);
     EXPECT_EQ(stage.pumpReturns.size(), 160U) << "every draw is followed by one pump";
@@ -42,7 +42,7 @@ TEST(FadeTypeLine, RampStepSetsTheDrawsPerPositionAndTheLastGrey) {
     for (const Ramp& ramp : {Ramp{4, 64, 253}, Ramp{16, 16, 241}, Ramp{32, 8, 225},
                              Ramp{40, 7, 241}, Ramp{50, 6, 251}, Ramp{64, 4, 193}}) {
         RecordingStage stage;
-        FadeTypeLine(stage, u"嗯", 1, 0, ramp.s);
+        ASSERT_TRUE(stage.Play(FadeTypeLine(stage, u"嗯", 1, 0, ramp.s)));
         ASSERT_EQ(stage.draws.size(), ramp.draws) << ramp.s;
         EXPECT_EQ(stage.draws.front().color, Grey(1)) << ramp.s;
         EXPECT_EQ(stage.draws.back().color, Grey(ramp.lastGrey)) << ramp.s;
@@ -52,7 +52,7 @@ TEST(FadeTypeLine, RampStepSetsTheDrawsPerPositionAndTheLastGrey) {
 
 TEST(FadeTypeLine, GivesEveryCharacterItsOwnCellWhateverItsWidth) {
     RecordingStage stage;
-    FadeTypeLine(stage, u"OK..,我", 6, 0, 64);
+    ASSERT_TRUE(stage.Play(FadeTypeLine(stage, u"OK..,我", 6, 0, 64)));
     std::vector<std::pair<float, std::u16string>> cells;
     for (std::size_t d = 0; d < stage.draws.size(); d += 4) {
         cells.emplace_back(stage.draws[d].x, stage.draws[d].text);
@@ -65,7 +65,7 @@ TEST(FadeTypeLine, GivesEveryCharacterItsOwnCellWhateverItsWidth) {
 TEST(PlainTypeLine, PausesAfterEveryPositionIncludingTheEmptyOnes) {
     RecordingStage stage;
     stage.SetForeColor(Grey(193));
-    PlainTypeLine(stage, u"請注意,撲克牌已經出現囉....", 17, 40, 1, 50);
+    ASSERT_TRUE(stage.Play(PlainTypeLine(stage, u"請注意,撲克牌已經出現囉....", 17, 40, 1, 50)));
 
     ASSERT_EQ(stage.draws.size(), 17U);
     EXPECT_EQ(stage.draws.back().text, u"");
@@ -83,7 +83,7 @@ TEST(PlainTypeLine, PausesAfterEveryPositionIncludingTheEmptyOnes) {
 TEST(PlainTypeLine, DrawsEachCharacterKTimesInPlaceInOneColour) {
     RecordingStage stage;
     stage.SetForeColor(Grey(225));
-    PlainTypeLine(stage, u"請按", 3, 40, 8, 0);
+    ASSERT_TRUE(stage.Play(PlainTypeLine(stage, u"請按", 3, 40, 8, 0)));
     ASSERT_EQ(stage.draws.size(), 24U);
     EXPECT_EQ(stage.pumpReturns.size(), 24U);
     for (std::size_t d = 0; d < stage.draws.size(); ++d) {
@@ -98,7 +98,7 @@ TEST(PlainTypeLine, DrawsEachCharacterKTimesInPlaceInOneColour) {
 TEST(OpeningZoom, GrowsAndBrightensOverADarkeningBackgroundAndLeavesItBlack) {
     RecordingStage stage;
     const std::u16string message = u"好戲就要上場了......";
-    OpeningZoom(stage, message);
+    ASSERT_TRUE(stage.Play(OpeningZoom(stage, message)));
 
     ASSERT_EQ(stage.allDraws.size(), 256U);
     std::set<float> sizes;

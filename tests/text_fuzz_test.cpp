@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "scripted_form.h"
 #include "show/text_effects.h"
 #include "stage/qt/qt_stage.h"
 
@@ -199,30 +200,37 @@ TEST(TextFuzz, PrintEndsEveryLineOneTextLineDownWhateverItDrew) {
 }
 
 // The effects pump 5 ms after every draw, so their lines stay short: one to three
-// positions of one or two draws each.
+// positions of one or two draws each. All rounds play in one step of a show.
 TEST(TextFuzz, FadedAndPlainLinesOfAnyTextEndWhereALineEnds) {
     QtStage stage;
     const QSize canvas = stage.Window().Canvas().size();
     TextSource source(kSeed + 2);
-
-    for (int round = 0; round < 80; ++round) {
-        const std::u16string text = source.AnyText();
-        const auto N = static_cast<std::int16_t>(source.Between(1, 3));
-        const auto y = static_cast<float>(source.Between(0, 700));
-        const float advance = LineAdvance(stage, source.Size());
-        const bool fade = round % 2 == 0;
-        SCOPED_TRACE(testing::Message() << "round " << round << (fade ? ", fade" : ", plain")
-                                        << " of " << text.size() << " units, N " << N);
-        stage.SetCurrentX(static_cast<float>(source.Between(0, 900)));
-        if (fade) {
-            FadeTypeLine(stage, text, N, y, static_cast<std::int16_t>(source.Between(128, 255)));
-        } else {
-            PlainTypeLine(stage, text, N, y, static_cast<std::int16_t>(source.Between(1, 2)), 0);
+    int rounds = 0;
+    const auto play = [&]() -> ShowTask {
+        for (; rounds < 80 && !testing::Test::HasFailure(); ++rounds) {
+            const std::u16string text = source.AnyText();
+            const auto N = static_cast<std::int16_t>(source.Between(1, 3));
+            const auto y = static_cast<float>(source.Between(0, 700));
+            const float advance = LineAdvance(stage, source.Size());
+            const bool fade = rounds % 2 == 0;
+            SCOPED_TRACE(testing::Message() << "round " << rounds << (fade ? ", fade" : ", plain")
+                                            << " of " << text.size() << " units, N " << N);
+            stage.SetCurrentX(static_cast<float>(source.Between(0, 900)));
+            if (fade) {
+                co_await FadeTypeLine(stage, text, N, y,
+                                      static_cast<std::int16_t>(source.Between(128, 255)));
+            } else {
+                co_await PlainTypeLine(stage, text, N, y,
+                                       static_cast<std::int16_t>(source.Between(1, 2)), 0);
+            }
+            EXPECT_EQ(stage.Drawing().CurrentX(), 0);
+            EXPECT_FLOAT_EQ(stage.CurrentY(), y + advance);
+            EXPECT_EQ(stage.Window().Canvas().size(), canvas);
         }
-        ASSERT_EQ(stage.Drawing().CurrentX(), 0);
-        ASSERT_FLOAT_EQ(stage.CurrentY(), y + advance);
-        ASSERT_EQ(stage.Window().Canvas().size(), canvas);
-    }
+    };
+    OneTask form(stage, play());
+    EXPECT_EQ(stage.Play(form), 0);
+    EXPECT_EQ(rounds, 80);
 }
 
 // 256 pumps at 64 sizes, of a line of fuzz.
@@ -233,7 +241,8 @@ TEST(TextFuzz, OpeningZoomOfAnyTextLeavesTheWindowBlackAndEmpty) {
     const float advanceAt64 = LineAdvance(stage, 64);
 
     stage.SetBackColor(RGB(255, 255, 255));
-    OpeningZoom(stage, source.Text(40));
+    OneTask form(stage, OpeningZoom(stage, source.Text(40)));
+    ASSERT_EQ(stage.Play(form), 0);
     EXPECT_EQ(stage.Drawing().CurrentX(), 0);
     EXPECT_FLOAT_EQ(stage.CurrentY(), advanceAt64) << "the last frame is at 64 points";
     const QImage& drawn = stage.Window().Canvas();

@@ -1,5 +1,15 @@
 // Qorvelin in a browser: the page plays the show, and when it is over offers to play it again,
 // each time with a new deal. It asks nothing of anyone and keeps nothing between runs.
+//
+// The page's script drives the program: once it is ready it starts a show (ShowStart), and it
+// wakes the show's stage (ShowWake) at the moments the stage asks for and whenever input or a
+// change comes. Nothing here waits.
+
+#include <emscripten.h>
+
+#include <exception>
+#include <memory>
+#include <string>
 
 #include "show/form1.h"
 #include "stage/stage_trace.h"
@@ -20,23 +30,49 @@ class TraceToThePage : public StageTrace {
     void FirstPainted() override {}
 };
 
-}  // namespace
+struct Show {
+    WebStage stage;
+    Form1 form{stage};
+};
 
-int main() {
-    if (PagePrepare() == page::kStopped) {
-        return 1;
-    }
-    TraceToThePage trace;
-    for (;;) {
-        WebStage stage;
-        stage.SetTrace(&trace);
-        Form1 form(stage);
-        if (!stage.Play(form)) {
-            return 1;
-        }
-        PageTrace("end", 0);
-        if (PageOfferReplay() == page::kStopped) {
-            return 1;
-        }
+TraceToThePage trace;
+std::unique_ptr<Show> show;
+
+// What C++ throws outside the show's handlers, which the stage answers itself, ends the show in
+// the page's failure line too. (A script's exception is no C++ exception: it goes on to the
+// page, which ends the show in the same line.)
+template <typename Action>
+void Attempt(const Action& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        PageFail((page::kStoppedByAnError + std::string(error.what()) + ")").c_str());
+    } catch (...) {
+        PageFail((page::kStoppedByAnError + std::string("an unknown error)")).c_str());
     }
 }
+
+}  // namespace
+
+extern "C" {
+
+// A new show, with a new deal: the page starts one once it is ready, and again after each end.
+EMSCRIPTEN_KEEPALIVE void ShowStart() {
+    Attempt([] {
+        show.reset();
+        show = std::make_unique<Show>();
+        show->stage.SetTrace(&trace);
+        show->stage.Start(show->form);
+    });
+}
+
+// The page wakes the stage (WebStage::OnWake).
+EMSCRIPTEN_KEEPALIVE void ShowWake(double inputAt) {
+    Attempt([inputAt] {
+        if (show) {
+            show->stage.OnWake(inputAt);
+        }
+    });
+}
+
+}  // extern "C"

@@ -4,15 +4,6 @@
 
 #include <emscripten.h>
 
-// A call that the stage awaits (PAGE_AWAITS in page.h), as Emscripten's EM_ASYNC_JS makes one:
-// Asyncify puts the WebAssembly to sleep until the promise settles, then resumes it inside the
-// promise's callback. Page.resume hands over the value (or page::kStopped) and hears what fails
-// on the stack it resumes, which would otherwise leave as a rejection that nobody hears of.
-#define PAGE_AWAIT_JS(ret, name, params, ...)                                                      \
-    _EM_JS(ret, name, __asyncjs__##name, params,                                                   \
-           "{ return Asyncify.handleSleep(wakeUp => Page.resume(wakeUp, async () => " #__VA_ARGS__ \
-           ")); }")
-
 // clang-format off
 EM_JS(double, PageSecondsSinceMidnight, (), {
     const now = new Date();
@@ -21,15 +12,7 @@ EM_JS(double, PageSecondsSinceMidnight, (), {
     return (now - midnight) / 1000;
 });
 
-PAGE_AWAIT_JS(int, PagePrepare, (), {
-    const error = await Page.prepare();
-    if (error) Page.fail(error);
-    return 0;
-});
-
-PAGE_AWAIT_JS(double, PageWait, (double until, int forInput), {
-    return Page.wait(until, forInput !== 0);
-});
+EM_JS(void, PageWakeAt, (double at), { Page.wakeAt(at); });
 
 EM_JS(int, PageNextKey, (), {
     return Page.keys.length > 0 ? Page.keys.shift() : -1;
@@ -88,7 +71,7 @@ EM_JS(void, PageSay, (const char16_t* line, int length), {
 
 EM_JS(void, PageKeepAwake, (int wanted), { Page.keepAwake(wanted !== 0); });
 
-PAGE_AWAIT_JS(int, PageOfferReplay, (), { return Page.offerReplay(); });
+EM_JS(void, PageShowEnded, (), { Page.showEnded(); });
 
 EM_JS(void, PageFail, (const char* message), { Page.fail(UTF8ToString(message)); });
 

@@ -1,34 +1,21 @@
 #pragma once
 
 // What the browser's stage asks of the page: each call is defined once, in page.cpp, with the
-// script that answers it beside it; the page's own state and its listeners are page.js's
-// `Page`. None of these calls back into the WebAssembly. PageWait is the one that yields to the
-// browser (Asyncify turns it into an await); PagePrepare and PageOfferReplay wait too, before
-// and after a show.
-//
-// Whatever fails on the page, in these calls or anywhere else, ends in the page's one failure
-// line, and the show stops: an awaited call then returns page::kStopped, and the stage ends the
-// show as failed without another word.
-
-#include <emscripten/em_macros.h>
+// script that answers it beside it; the page's own state and its listeners are page.js's `Page`.
+// None of these calls waits or calls back into the WebAssembly. The page drives the show: from
+// its own timers and listeners it enters the WebAssembly through main.cpp's ShowStart and
+// ShowWake, and whatever fails in there, in C++ or in one of these calls' scripts, ends in the
+// page's one failure line, and the show stops.
 
 #include "web/page_values.h"
-
-// The calls that the page answers with an await are imported under Asyncify's name for them.
-#define PAGE_AWAITS(name) EM_IMPORT(__asyncjs__##name)
 
 extern "C" {
 
 // Seconds since local midnight.
 double PageSecondsSinceMidnight();
-
-// Decodes the show's face and the card faces: 0, or page::kStopped when it cannot.
-int PagePrepare() PAGE_AWAITS(PagePrepare);
-// Yields to the browser until `until` (performance.now(); none when negative), until the
-// viewport or the page's visibility changes, or, when `forInput`, until a key or a tap comes.
-// Returns when what ended the wait came: the input's own moment, or the time it ended; or
-// page::kStopped.
-double PageWait(double until, int forInput) PAGE_AWAITS(PageWait);
+// Asks the page to wake the stage (ShowWake) once performance.now() has reached `at`, and as
+// soon after as it can; at no moment when `at` is negative. Each call replaces the one before.
+void PageWakeAt(double at);
 // The next key code the viewer typed (a tap counts as a space), or -1 when there is none.
 int PageNextKey();
 // What changed since the last call: page::kResized, page::kVisibility.
@@ -52,8 +39,9 @@ void PageShowCard(int slot, int visible);
 void PageSay(const char16_t* line, int length);
 
 void PageKeepAwake(int wanted);
-// Shows the replay button and returns 0 once it has been pressed, or page::kStopped.
-int PageOfferReplay() PAGE_AWAITS(PageOfferReplay);
+// The show came to its end: the page offers to play it again (its replay button), with a new
+// deal.
+void PageShowEnded();
 // One line on the page and in the console (UTF-8), and the show stops; the first one stands.
 void PageFail(const char* message);
 // Tells whoever measures the show what it did: the show's load, each step's start and the show's

@@ -1,13 +1,13 @@
 // The page's side of the show: its state, its listeners and what the calls of the browser's
-// stage (web/page.cpp, where each stands with its script) have in common. It keeps the viewer's
-// input for the stage's next pump and wakes the stage when it waits. The listeners only ever
-// queue and wake: they never call into the WebAssembly, which may be paused in a wait. Whatever
-// fails ends in one line on the page, and the show stops (fail). The values it shares with the
+// stage (web/page.cpp, where each stands with its script) have in common. The page drives the
+// show: it starts it, and wakes its stage at the moments the stage asks for and whenever the
+// viewer's input or a change comes, which its listeners queue for the stage to take. It enters
+// the WebAssembly in one place (enter), where whatever fails is caught. Whatever fails anywhere
+// ends in one line on the page, and the show stops (fail). The values it shares with the
 // stage's C++ are the build's `pageValues` (web/page_values.h).
 'use strict';
 
 const Page = {
-  hidePointerAfterMs: 2000,
   wakeEarlyMs: 20,
 
   drawing: null,  // the canvas the show's text goes on
@@ -16,10 +16,11 @@ const Page = {
   cards: [],      // one canvas per card pane, Picture1(0) to Picture1(17), as the stage adds them
   cardHolder: null,
   cardImages: [], // per slot: the card's image and the image at twice the density, decoded
-  keys: [],       // key codes waiting for the stage's next pump
+  keys: [],       // key codes waiting for the stage to take them
   changes: 0,     // what changed since the stage last looked: pageValues.kResized | kVisibility
-  waiter: null,   // the stage's current wait, if it waits
-  endReplayOffer: null,  // while the replay button is offered
+  playing: false, // from a show's start to its end
+  inShow: false,  // while the page is in the WebAssembly
+  waiter: null,   // the wake the stage asked for, if it asked for one
   stopped: false, // by a failure, which the page has shown
   channel: null,
   messageTasks: [],
@@ -57,6 +58,10 @@ const Page = {
     const grey = pageValues.kWindowGrey;
     this.erase(grey | grey << 8 | grey << 16);
     addEventListener('load', () => this.installAsApp());
+    // The show plays once the face and the cards are decoded and the WebAssembly is ready.
+    const runtime = new Promise(resolve => { Module.onRuntimeInitialized = resolve; });
+    const prepared = this.prepare().then(error => { if (error) this.fail(error); });
+    Promise.all([prepared, runtime]).then(() => this.play());
   },
 
   // Served from its site, the page is an app: a manifest to install it by, a touch icon, and
@@ -85,28 +90,40 @@ const Page = {
     }, error => notKept(error));
   },
 
-  // Wakes the stage from what it awaits (web/page.cpp) with what `start`'s promise gives; with
-  // pageValues.kStopped once the show has stopped, also when it stops meanwhile. What fails in
-  // the promise or on the stack that the stage resumes on is the show's failure.
-  resume(wakeUp, start) {
-    const settled = async () => {
-      try {
-        if (!this.stopped) {
-          const value = await start();
-          if (!this.stopped) return value;
-        }
-      } catch (error) {
-        this.failWith(error);
-      }
-      return pageValues.kStopped;
-    };
-    settled().then(value => {
-      try {
-        wakeUp(value);
-      } catch (error) {
-        this.failWith(error);
-      }
-    });
+  // --- the show ----------------------------------------------------------------------------
+
+  // A new show, with a new deal.
+  play() {
+    this.playing = true;
+    this.enter(() => Module._ShowStart());
+  },
+
+  // The one place where the page goes into the WebAssembly: whatever fails in there, in C++ or
+  // in the script of a call the stage makes, is caught here and ends in the failure line. Only
+  // the page's own tasks enter it, never a call from within it.
+  enter(call) {
+    if (this.stopped) return;
+    if (this.inShow) throw new Error('the show was entered from within itself');
+    this.inShow = true;
+    try {
+      call();
+    } catch (error) {
+      this.failWith(error);
+    } finally {
+      this.inShow = false;
+    }
+  },
+
+  // Wakes the stage (ShowWake): the moment it asked for has come (`at` is -1), or input that
+  // came at `at` (the event's own moment) or a change came.
+  wakeShow(at = -1) {
+    if (this.playing) this.enter(() => Module._ShowWake(at));
+  },
+
+  // The show came to its end: one button plays it again.
+  showEnded() {
+    this.playing = false;
+    this.offerReplay();
   },
 
   // Decodes the show's face and the card images; an error message, or '' once all are ready.
@@ -147,7 +164,7 @@ const Page = {
     event.preventDefault();
     this.keys.push(code);
     this.keyCame(event);
-    this.wake(true, event.timeStamp);
+    this.wakeShow(event.timeStamp);
   },
 
   // A tap or a click anywhere counts as a key press: whiteboards and tablets have no keyboard.
@@ -156,7 +173,7 @@ const Page = {
     if (event.target.id === 'replay' || event.button > 0) return;
     this.keys.push(32);
     this.keyCame(event);
-    this.wake(true, event.timeStamp);
+    this.wakeShow(event.timeStamp);
   },
 
   // Tells whoever measures the show when a key or a tap came: the event's own moment.
@@ -183,27 +200,20 @@ const Page = {
 
   changed(what) {
     this.changes |= what;
-    this.wake(false);
+    this.wakeShow();
   },
 
-  // --- waiting -----------------------------------------------------------------------------
+  // --- waking the stage ----------------------------------------------------------------------
 
-  // Resolves at `until` (performance.now(), none when negative), or as soon as the viewport
-  // or the page's visibility changes, or, when `forInput`, a key or a tap comes; with the
-  // moment that ended the wait: the input's own, or the time it ended.
-  wait(until, forInput) {
-    return new Promise(resolve => {
-      if (this.stopped) return resolve(pageValues.kStopped);
-      if (this.changes !== 0 || (forInput && this.keys.length > 0)) return resolve(performance.now());
-      const long = until - performance.now() > this.wakeEarlyMs;
-      const waiter = {forInput, long, timer: 0, done: (at = performance.now()) => {
-        clearTimeout(waiter.timer);
-        if (this.waiter === waiter) this.waiter = null;
-        resolve(at);
-      }};
-      this.waiter = waiter;
-      if (until >= 0) this.fromMessage(() => this.waitFor(waiter, until));
-    });
+  // The stage asks to be woken once performance.now() reaches `at` (none when negative); each
+  // call replaces the one before.
+  wakeAt(at) {
+    clearTimeout(this.waiter?.timer);
+    this.waiter = null;
+    if (at < 0) return;
+    const waiter = {timer: 0, long: at - performance.now() > this.wakeEarlyMs};
+    this.waiter = waiter;
+    this.fromMessage(() => this.waitFor(waiter, at));
   },
 
   // A timer counts whole milliseconds: it takes a wait to the last one, and messages, one after
@@ -214,7 +224,8 @@ const Page = {
     if (this.waiter !== waiter) return;
     const left = until - performance.now();
     if (left <= 0) {
-      waiter.done();
+      this.waiter = null;
+      this.wakeShow();
     } else if (left < 1 || (waiter.long && left <= this.wakeEarlyMs)) {
       this.fromMessage(() => this.waitFor(waiter, until));
     } else {
@@ -233,11 +244,6 @@ const Page = {
     }
     this.messageTasks.push(task);
     this.channel.port2.postMessage(null);
-  },
-
-  // Ends the stage's wait, if it waits for this; `at` is when the input came.
-  wake(byInput, at) {
-    if (this.waiter && (!byInput || this.waiter.forInput)) this.waiter.done(at);
   },
 
   // --- drawing -----------------------------------------------------------------------------
@@ -303,7 +309,7 @@ const Page = {
     clearTimeout(this.pointerTimer);
     this.pointerTimer = setTimeout(() => {
       document.documentElement.style.cursor = 'none';
-    }, this.hidePointerAfterMs);
+    }, pageValues.kHidePointerAfterMs);
   },
 
   // Asks the browser to keep the screen awake where it can, and lets go; the browser lets go
@@ -322,29 +328,23 @@ const Page = {
     }
   },
 
-  // The show is over: one button plays it again. Resolves with 0 once it is pressed.
+  // The replay button, offered until it is pressed: then a new show plays.
   offerReplay() {
     const button = document.getElementById('replay');
-    return new Promise(resolve => {
-      const end = value => {
-        this.endReplayOffer = null;
-        button.hidden = true;
-        resolve(value);
-      };
-      this.endReplayOffer = end;
-      button.hidden = false;
-      button.focus();
-      button.addEventListener('click', () => end(0), {once: true});
-    });
+    button.hidden = false;
+    button.focus();
+    button.addEventListener('click', () => {
+      button.hidden = true;
+      this.play();
+    }, {once: true});
   },
 
   // --- failing -----------------------------------------------------------------------------
 
   // Every failure ends in fail, once: an error in a task of the page's own or in one of its
-  // listeners, a rejected promise that nobody handles, and what fails in what the stage awaits
-  // or on the stack it resumes on (resume). An abort of the runtime comes through
-  // Module.onAbort. The browser's own report of the error stays out of the console: the
-  // failure line says it.
+  // listeners, a rejected promise that nobody handles, and what fails in the WebAssembly or in
+  // the calls it makes (enter). An abort of the runtime comes through Module.onAbort. The
+  // browser's own report of the error stays out of the console: the failure line says it.
   listenForFailures() {
     addEventListener('error', event => {
       event.preventDefault();
@@ -360,16 +360,17 @@ const Page = {
     this.fail(pageValues.kStoppedByAnError + (error instanceof Error ? error.message : error) + ')');
   },
 
-  // One line on the page and in the console, and the show stops: what the stage awaits ends
-  // with pageValues.kStopped, and nothing waits or ticks any more. The first reason stands.
+  // One line on the page and in the console, and the show stops: the page never enters it again,
+  // so nothing waits or ticks any more. The first reason stands.
   fail(message) {
     if (this.stopped) return;
     this.stopped = true;
     const line = document.getElementById('failure');
     line.textContent = message;
     line.hidden = false;
-    this.waiter?.done(pageValues.kStopped);
-    this.endReplayOffer?.(pageValues.kStopped);
+    clearTimeout(this.waiter?.timer);
+    this.waiter = null;
+    document.getElementById('replay').hidden = true;
     this.keepAwake(false);
     console.error('qorvelin: ' + message);
   },

@@ -1,14 +1,11 @@
 #pragma once
 
 // What the page's C++ shares with its script and its markup, typed once: the build writes these
-// values into the page from this file (web/page_values.py), with the window's grey, which the
-// page shares with the desktop (stage/window_grey.h). Each is defined as
+// values into the page from this file (web/page_values.py), with the window's grey and the
+// pointer's rule, which the page shares with the desktop (stage/window_grey.h,
+// stage/pointer_rule.h). Each is defined as
 // `inline constexpr TYPE kName = VALUE;`, with a whole number or a string for its value.
 namespace page {
-
-// What an awaited call (PagePrepare, PageWait, PageOfferReplay) returns once the page has stopped
-// the show on a failure, which it has then shown.
-inline constexpr int kStopped = -1;
 
 // What PageTakeChanges() reports, one bit each.
 inline constexpr int kResized = 1;     // the viewport has a new size

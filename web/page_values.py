@@ -1,6 +1,6 @@
 """The values that the page's C++ shares with its script and markup, read from page_values.h
-and, shared with the desktop, stage/window_grey.h, where each is defined as
-`inline constexpr TYPE kName = VALUE;`."""
+and, shared with the desktop, stage/window_grey.h and stage/pointer_rule.h, where each is
+defined as `inline constexpr TYPE kName = VALUE;`."""
 
 import json
 import pathlib
@@ -10,7 +10,8 @@ DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|"(?:[^"\\]
 
 
 HERE = pathlib.Path(__file__).resolve().parent
-HEADERS = (HERE / "page_values.h", HERE.parent / "stage" / "window_grey.h")
+HEADERS = (HERE / "page_values.h", HERE.parent / "stage" / "window_grey.h",
+           HERE.parent / "stage" / "pointer_rule.h")
 
 
 def page_values():

@@ -40,23 +40,13 @@ WebStage::WebStage() : StageCore(TextDrawing(kWindowColor, kTextColor, kDefaultP
     }
 }
 
-bool WebStage::Play(FormEvents& form) {
-    Load(form);
-    while (!Ending()) {
-        const std::optional<ShowClock::Ms> due = TickDue();
-        if (!Wait(due ? due->count() : -1, true)) {
-            break;
-        }
-        TakeInput();
-        if (due && !Ending() && Now() >= *due) {
-            Tick();
-        }
+void WebStage::OnWake(double inputAt) {
+    HandlePageChanges();
+    const ShowClock::Ms at = inputAt >= 0 ? ShowClock::Ms(inputAt) : Now();
+    for (int code = PageNextKey(); code >= 0; code = PageNextKey()) {
+        KeyTyped(static_cast<char16_t>(code), at);
     }
-    Unload();
-    if (awake_) {
-        PageKeepAwake(0);
-    }
-    return ShowOutcome() == Outcome::Ended;
+    Wake();
 }
 
 void WebStage::Announce(const std::u16string& line) {
@@ -73,36 +63,8 @@ ShowClock::Ms WebStage::Now() const {
     return ShowClock::Ms(emscripten_get_now());
 }
 
-std::optional<double> WebStage::Wait(double until, bool forInput) {
-    const double moment = PageWait(until, forInput ? 1 : 0);
-    if (moment == page::kStopped) {
-        EndShow(Outcome::Failed);
-        return std::nullopt;
-    }
-    return moment;
-}
-
-// From the moment the key or the tap came: the browser takes a few ms to hand it over.
-ShowClock::Ms WebStage::WaitForAnEvent() {
-    return ShowClock::Ms(Wait(-1, true).value_or(Now().count()));
-}
-
-// Yields to the browser until `until`, answering a new viewport or visibility meanwhile; the
-// keys wait for the next pump.
-void WebStage::HandleEventsUntil(ShowClock::Ms until) {
-    while (Now() < until) {
-        if (!Wait(until.count(), false)) {
-            return;
-        }
-        HandlePageChanges();
-    }
-}
-
-void WebStage::TakeInput() {
-    HandlePageChanges();
-    for (int code = PageNextKey(); code >= 0; code = PageNextKey()) {
-        KeyTyped(static_cast<char16_t>(code));
-    }
+void WebStage::WakeAt(std::optional<ShowClock::Ms> at) {
+    PageWakeAt(at ? at->count() : -1);
 }
 
 void WebStage::HandlePageChanges() {
@@ -146,6 +108,17 @@ void WebStage::StepStarting() {
     if (!awake_) {
         awake_ = true;
         PageKeepAwake(1);
+    }
+}
+
+void WebStage::ShowOver() {
+    PageWakeAt(-1);
+    if (awake_) {
+        PageKeepAwake(0);
+    }
+    if (ShowOutcome() == Outcome::Ended) {
+        PageTrace("end", 0);
+        PageShowEnded();
     }
 }
 

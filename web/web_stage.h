@@ -31,21 +31,22 @@ class WebCardPane : public PlacedPane {
 // runtime services, on the page's one thread, over the stage core. It fits the show into the
 // viewport by the fit rule, as the desktop's stage does.
 //
-// The show's steps are synchronous; every wait (a pump, a sleep, the time between ticks)
-// yields to the browser through the page's Wait, which Asyncify turns into an await. A wait
-// that returns page::kStopped ends the show as failed: the page has stopped it and said why. The
-// page's listeners only queue input and note changes, and the stage takes them at its next
-// look: keys at pumps and between ticks, a new viewport or visibility at once. A sleep holds
-// the keys for the next pump. A pump with nothing new waits for input, so the key wait costs
-// nothing.
+// The page's script drives it: the stage asks the page to wake it at a moment (PageWakeAt), and
+// the page wakes it (OnWake) from its own timers at that moment, or at once when input or a
+// change comes. The page's listeners only queue input and note changes; the stage takes them at
+// each wake: keys go to the core, which hands them to the show at once between steps and at the
+// next pump during one; a new viewport or visibility is answered at once. When the show ends,
+// the page offers to play it again; when something fails, the page has said so and stopped.
 class WebStage : public StageCore {
   public:
     // Shows the page empty, in the window's grey. The page must be prepared.
     WebStage();
 
-    // Loads `form` and plays ticks until the show ends; false when it stopped on an error,
-    // which the page has then shown.
-    bool Play(FormEvents& form);
+    // Loads `form`; the page then wakes the stage as it asks.
+    void Start(FormEvents& form) { Load(form); }
+    // The page wakes the stage: the moment it asked for has come, or input or a change came,
+    // at `inputAt` (performance.now()), or at no known moment when negative.
+    void OnWake(double inputAt);
 
     float Scale() const { return scale_; }
 
@@ -58,18 +59,14 @@ class WebStage : public StageCore {
   private:
     // StageCore
     ShowClock::Ms Now() const override;
-    ShowClock::Ms WaitForAnEvent() override;
-    void HandleEventsUntil(ShowClock::Ms until) override;
-    void TakeInput() override;
+    void WakeAt(std::optional<ShowClock::Ms> at) override;
     void Erase() override;
     void Paint(const TextStroke& stroke) override;
     CardPane& Pane(int slot) override { return panes_[static_cast<std::size_t>(slot)]; }
     void StepStarting() override;
+    void ShowOver() override;
     void SayWhatFailed(const std::string& what) override;
 
-    // Yields to the browser (PageWait); the moment it returns, or none once the page has
-    // stopped the show.
-    std::optional<double> Wait(double until, bool forInput);
     void HandlePageChanges();
     void Fit();
 

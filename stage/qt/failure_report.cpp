@@ -1,7 +1,9 @@
 #include "stage/qt/failure_report.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -16,10 +18,17 @@ bool SomeoneSeesTheScreen() {
 
 }  // namespace
 
-void ReportFailure(const QString& message) {
+void ReportFailure(const QString& message, const std::function<void()>& afterwards) {
     std::fprintf(stderr, "qorvelin: %s\n", qUtf8Printable(message));
     std::fflush(stderr);
-    if (SomeoneSeesTheScreen()) {
-        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), message);
+    if (!SomeoneSeesTheScreen()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), afterwards);
+        return;
     }
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, QCoreApplication::instance(), afterwards);
+    box->show();
 }

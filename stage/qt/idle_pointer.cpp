@@ -5,7 +5,7 @@
 
 IdlePointer::IdlePointer(QWidget& window) : window_(window) {
     stillness_.setSingleShot(true);
-    stillness_.setInterval(kHideAfterMs);
+    stillness_.setInterval(kHidePointerAfterMs);
     // A coarse timer may fire a twentieth early: not before the two seconds are up.
     stillness_.setTimerType(Qt::PreciseTimer);
     connect(&stillness_, &QTimer::timeout, this, [this] { window_.setCursor(Qt::BlankCursor); });

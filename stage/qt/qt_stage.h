@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,19 @@
 #include "stage/qt/wake_timer.h"
 #include "stage/stage_core.h"
 
-// The desktop's stage: the show window on the screen, its eighteen card panes, the tick timer
-// and the runtime services, on Qt's one user-interface thread, over the stage core.
+// The desktop's stage: the show window on the screen, its eighteen card panes, the timer that
+// wakes the show and the runtime services, on Qt's one user-interface thread, over the stage
+// core.
 //
-// While a pump waits, it blocks in the event loop; a pump with nothing new for the screen
-// waits there until an event comes, so a show waiting for a key uses no processor time and
-// answers the key as soon as it is handled.
-//
-// A sleep blocks the show, not the window: the event loop runs on while the user's input is
-// held back, so what the step drew reaches the screen and the window repaints, answers the
-// window manager and can be closed; key presses wait, in order, for the next pump, and no
-// tick starts.
+// The program runs one event loop, Qt's own. The show waits in it: the stage's one timer wakes
+// it at the moment the core asks for, and until then the loop runs on, so what a step drew
+// reaches the screen and the window repaints, answers the window manager and can be closed at
+// any moment; F11 toggles full screen at once. Keys typed while a step waits reach the show at
+// its next pump. A pump with nothing new for the screen waits for a key with no timer armed, so
+// a show waiting for a key uses no processor time and answers the key as soon as it comes.
 //
 // Closing the window ends the show with status 0, and a failure of the show or of the stage
-// ends it with status 1 after saying what failed: at once when no step runs, otherwise at
-// the step's next pump or sleep, which then unwind it.
+// ends it with status 1 once the viewer has read what failed.
 class QtStage : public QObject, public StageCore {
   public:
     using Clock = std::chrono::steady_clock;
@@ -38,8 +37,8 @@ class QtStage : public QObject, public StageCore {
     QtStage();
     ~QtStage() override;
 
-    // Loads `form`, shows the window and plays ticks until the show ends or the window is
-    // closed; returns the program's exit status.
+    // Loads `form`, shows the window and runs the event loop until the show is over; returns
+    // the program's exit status.
     int Play(FormEvents& form);
 
     ShowWindow& Window() { return window_; }
@@ -53,31 +52,22 @@ class QtStage : public QObject, public StageCore {
   private:
     // StageCore
     ShowClock::Ms Now() const override;
-    ShowClock::Ms WaitForAnEvent() override;
-    void HandleEventsUntil(ShowClock::Ms until) override;
-    void HoldInputUntil(ShowClock::Ms until) override;
-    void ShowFrameNow() override;
+    void WakeAt(std::optional<ShowClock::Ms> at) override;
     void Erase() override { window_.Erase(); }
     void Paint(const TextStroke& stroke) override { window_.Draw(stroke); }
     CardPane& Pane(int slot) override { return *panes_[static_cast<std::size_t>(slot)]; }
     void StepStarting() override;
-    void IntervalSet() override;
-    void ShowEnding() override;
+    void ShowOver() override;
     void SayWhatFailed(const std::string& what) override;
 
-    // Ticks
-    void OnTick();
-    void ArmTick();
     // Events of the window
     void OnFirstPainted();
     void PrepareForTheShow();
-    void Finish();
 
     ShowWindow window_;
     std::vector<std::unique_ptr<CardPaneWidget>> panes_;
 
-    WakeTimer tickTimer_;
-    WakeTimer pumpTimer_;
+    WakeTimer wakeTimer_;
     QTimer preparation_;
     ScreenSaverInhibitor screenSaver_;
 };

@@ -26,7 +26,6 @@ class WakeTimer : public QObject {
     // std::system_error when the kernel does not take it.
     void StartAt(Clock::time_point at);
     void Stop();
-    bool IsActive() const { return active_; }
 
   signals:
     void Timeout();
