@@ -75,9 +75,13 @@ int main() {
     try {
         return PlayTheShow();
     } catch (const std::exception& error) {
-        ReportFailure(
-            QString("cannot start the show: %1").arg(QString::fromLocal8Bit(error.what())),
-            [] { QApplication::exit(EXIT_FAILURE); });
+        const QMessageBox* box = ReportFailure(
+            QString("cannot start the show: %1").arg(QString::fromLocal8Bit(error.what())));
+        if (box != nullptr) {
+            QObject::connect(box, &QMessageBox::finished, box,
+                             [] { QApplication::exit(EXIT_FAILURE); });
+            return QApplication::exec();
+        }
     }
-    return QApplication::exec();
+    return EXIT_FAILURE;
 }

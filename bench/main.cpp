@@ -122,7 +122,9 @@ class ShowWatch {
   private:
     void PressKey() {
         waitProcessor = ProcessorTime() - waitProcessorStart_;
-        waitWall = Clock::now() - waitStarted.value();
+        if (waitStarted) {
+            waitWall = Clock::now() - *waitStarted;
+        }
         keyPressed_ = true;
         QApplication::postEvent(
             &window_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
     const int status = stage.Play(form);
     const auto showEnded = Clock::now();
 
-    if (status != 0 || recorder.tickStarts.size() != kStepOnsetsMs.size() || !watch.keyAnswered) {
+    if (status != 0 || recorder.tickStarts.size() != kStepOnsetsMs.size() || !watch.waitStarted ||
+        !watch.keyAnswered) {
         std::fprintf(stderr,
                      "qorvelin_bench: the show did not play to its end (status %d, %zu steps)\n",
                      status, recorder.tickStarts.size());
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
     }
 
     // The wait beyond the first pump of the key wait, which the timeline assumes.
-    const double keyWait = Ms(watch.keyAnswered.value() - watch.waitStarted.value());
+    const double keyWait = Ms(*watch.keyAnswered - *watch.waitStarted);
     // Draw periods, over all the show and per step: a period much over 5 ms is a draw that
     // came late on the screen.
     constexpr double kLatePeriodMs = 6.0;

@@ -55,7 +55,9 @@ void StageCore::Wake() {
     }
     if (wait_) {
         if (wait_->until && Now() >= *wait_->until) {
-            Resume();
+            const Wait over = *wait_;
+            wait_.reset();
+            Resume(over);
         }
     } else if (const std::optional<ShowClock::Ms> due = clock_.TickDue(); due && Now() >= *due) {
         StartStep();
@@ -135,8 +137,7 @@ void StageCore::Suspend(const StageWait& wait, coro::coroutine_handle<> show) {
     }
 }
 
-void StageCore::Resume() {
-    const Wait wait = *std::exchange(wait_, std::nullopt);
+void StageCore::Resume(const Wait& wait) {
     if (wait.kind == StageWait::Kind::Pump) {
         DeliverKeys();
         if (Ending()) {

@@ -118,7 +118,8 @@ class StageCore : public StageServices, private StageWait::Stage {
     void Suspend(const StageWait& wait, coro::coroutine_handle<> show) override;
 
     void StartStep();
-    void Resume();
+    // The wait is over: the step goes on.
+    void Resume(const Wait& wait);
     // Runs the step from `show` until it waits or ends.
     void Run(coro::coroutine_handle<> show);
     void DeliverKeys();

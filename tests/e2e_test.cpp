@@ -1042,7 +1042,8 @@ TEST_F(ShowOnScreen, PointerHidesWhileTheMouseStandsStill) {
         GTEST_SKIP() << "only an X server tells the pointer's image";
     }
     ASSERT_TRUE(show.pointerBlankBeforeMove.has_value()) << "XFIXES did not answer";
-    EXPECT_TRUE(show.pointerBlankBeforeMove.value()) << "still visible after the mouse stood still";
+    EXPECT_TRUE(show.pointerBlankBeforeMove.value_or(false))
+        << "still visible after the mouse stood still";
     ASSERT_GE(show.pointerBackAfter, 0) << "the pointer did not come back when the mouse moved";
     EXPECT_LT(show.pointerBackAfter, kPointerAnswersWithin);
     ASSERT_GE(show.pointerHiddenAfter, 0) << "the pointer did not hide again";

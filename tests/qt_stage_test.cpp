@@ -209,7 +209,7 @@ TEST(QtStageTicks, ClosingTheWindowDuringASleepEndsTheShowAtOnce) {
     QtStage stage;
     ScriptedForm form;
     bool sleepReturned = false;
-    std::optional<Clock::time_point> closed;
+    Clock::time_point closed;
     form.load = [&] { stage.SetInterval(10); };
     form.tick = [&](int /*tick*/) -> ShowTask {
         const Later close(100, [&] {
@@ -222,8 +222,8 @@ TEST(QtStageTicks, ClosingTheWindowDuringASleepEndsTheShowAtOnce) {
     EXPECT_EQ(stage.Play(form), 0);
     EXPECT_FALSE(sleepReturned);
     ASSERT_EQ(form.ends.size(), 1U);
-    ASSERT_TRUE(closed.has_value());
-    EXPECT_LT(MsBetween(*closed, form.ends[0]), 5);
+    ASSERT_NE(closed, Clock::time_point()) << "the window was not closed";
+    EXPECT_LT(MsBetween(closed, form.ends[0]), 5);
 }
 
 // Keys that come during a sleep reach the show at the next pump, in the order they came. F11

@@ -103,11 +103,11 @@ TEST(ShowClockTicks, AnIntervalAssignmentRestartsTheCountdown) {
     EXPECT_FALSE(clock.TickDue().has_value()) << "no interval, no tick";
     clock.SetInterval(1000, Ms(0));
     ASSERT_TRUE(clock.StartStep(Ms(1000)));
-    EXPECT_DOUBLE_EQ(clock.TickDue().value().count(), 2000);
+    EXPECT_EQ(clock.TickDue(), Ms(2000));
     const Ms typed = Typing(clock, Ms(1000), 160, [](int) { return Ms(0); });
     clock.SetInterval(3000, typed);  // the value in force or not, the countdown starts again
     clock.EndStep();
-    EXPECT_DOUBLE_EQ(clock.TickDue().value().count(), 1000 + 159 * 5 + 3000);
+    EXPECT_EQ(clock.TickDue(), Ms(1000 + 159 * 5 + 3000));
     clock.SetInterval(0, Ms(5000));
     EXPECT_FALSE(clock.TickDue().has_value());
 }
@@ -122,7 +122,7 @@ TEST(ShowClockTicks, ATickDueDuringAStepIsHeldAndTheNextCountsFromWhenItStarted)
     // The held tick starts right after the step; the next one is a whole interval later.
     ASSERT_TRUE(clock.StartStep(sleepEnds));
     clock.EndStep();
-    EXPECT_DOUBLE_EQ(clock.TickDue().value().count(), 230 + 50);
+    EXPECT_EQ(clock.TickDue(), Ms(230 + 50));
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "stage/qt/failure_report.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -18,17 +15,16 @@ bool SomeoneSeesTheScreen() {
 
 }  // namespace
 
-void ReportFailure(const QString& message, const std::function<void()>& afterwards) {
+QMessageBox* ReportFailure(const QString& message) {
     std::fprintf(stderr, "qorvelin: %s\n", qUtf8Printable(message));
     std::fflush(stderr);
     if (!SomeoneSeesTheScreen()) {
-        QTimer::singleShot(0, QCoreApplication::instance(), afterwards);
-        return;
+        return nullptr;
     }
     auto* box =
         new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, QCoreApplication::instance(), afterwards);
     box->show();
+    return box;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
-#include <functional>
-
 // Tells the user why the program cannot go on: one line "qorvelin: <message>" on stderr and,
-// where someone sees the screen, a message box. `afterwards` runs from the event loop once the
-// box has been closed, or at once where there is none.
-void ReportFailure(const QString& message, const std::function<void()>& afterwards);
+// where someone sees the screen, a message box, which it returns, shown; the program ends once
+// it has been closed (its finished signal). Where nobody sees the screen, it returns null.
+QMessageBox* ReportFailure(const QString& message);

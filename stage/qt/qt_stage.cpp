@@ -22,6 +22,8 @@ QtStage::QtStage() : StageCore(ShowWindow::BlankDrawing()), window_(Drawing()) {
     connect(&window_, &ShowWindow::FirstPainted, this, &QtStage::OnFirstPainted);
     preparation_.setSingleShot(true);
     connect(&preparation_, &QTimer::timeout, this, &QtStage::PrepareForTheShow);
+    exit_.setSingleShot(true);
+    connect(&exit_, &QTimer::timeout, this, [this] { QApplication::exit(exitStatus_); });
 }
 
 // The panes are the window's children; they go before it.
@@ -86,12 +88,22 @@ void QtStage::ShowOver() {
     wakeTimer_.Stop();
     screenSaver_.Release();
     if (ShowOutcome() == Outcome::Ended) {
-        QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+        ExitSoon(0);
     }
 }
 
 void QtStage::SayWhatFailed(const std::string& what) {
     wakeTimer_.Stop();
-    ReportFailure("the show stopped because of an error: " + QString::fromLocal8Bit(what),
-                  [] { QApplication::exit(1); });
+    const QMessageBox* box =
+        ReportFailure("the show stopped because of an error: " + QString::fromLocal8Bit(what));
+    if (box != nullptr) {
+        connect(box, &QMessageBox::finished, this, [this] { ExitSoon(1); });
+    } else {
+        ExitSoon(1);
+    }
+}
+
+void QtStage::ExitSoon(int status) {
+    exitStatus_ = status;
+    exit_.start(0);
 }

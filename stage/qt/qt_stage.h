@@ -63,11 +63,15 @@ class QtStage : public QObject, public StageCore {
     // Events of the window
     void OnFirstPainted();
     void PrepareForTheShow();
+    // The event loop ends with `status` once it has handled what is pending.
+    void ExitSoon(int status);
 
     ShowWindow window_;
     std::vector<std::unique_ptr<CardPaneWidget>> panes_;
 
     WakeTimer wakeTimer_;
     QTimer preparation_;
+    QTimer exit_;
+    int exitStatus_ = 0;
     ScreenSaverInhibitor screenSaver_;
 };
