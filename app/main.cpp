@@ -70,7 +70,7 @@ int PlayTheShow() {
 
 int main() {
     UseUtf8Locale();
-    const std::unique_ptr<QApplication> application = StartApplication();
+    [[maybe_unused]] const std::unique_ptr<QApplication> application = StartApplication();
     SetIdentity();
     try {
         return PlayTheShow();

@@ -21,6 +21,7 @@ StageWait DrawCharacter(StageServices& stage, std::int16_t i, float y,
 
 }  // namespace
 
+// cppcheck-suppress passedByValue ; the waiting effect keeps its own message
 ShowTask OpeningZoom(StageServices& stage, std::u16string message) {
     for (std::int16_t i = 0; i <= 255; ++i) {
         stage.SetCurrentX(0);
@@ -34,6 +35,7 @@ ShowTask OpeningZoom(StageServices& stage, std::u16string message) {
     stage.Announce(message);
 }
 
+// cppcheck-suppress passedByValue ; the waiting effect keeps its own message
 ShowTask FadeTypeLine(StageServices& stage, std::u16string message, std::int16_t N, float y,
                       std::int16_t s) {
     for (std::int16_t i = 1; i <= N; ++i) {
@@ -45,6 +47,7 @@ ShowTask FadeTypeLine(StageServices& stage, std::u16string message, std::int16_t
     stage.Announce(Mid(message, 1, N));
 }
 
+// cppcheck-suppress passedByValue ; the waiting effect keeps its own message
 ShowTask PlainTypeLine(StageServices& stage, std::u16string message, std::int16_t N, float y,
                        std::int16_t k, std::int16_t p) {
     for (std::int16_t i = 1; i <= N; ++i) {

@@ -64,9 +64,8 @@ class [[nodiscard]] ShowTask {
             bool await_ready() const noexcept { return false; }
             void await_suspend(Handle ended) const noexcept {
                 const promise_type& promise = ended.promise();
-                if (coro::coroutine_handle<> awaiter = promise.awaiter;
-                    awaiter && !promise.starting) {
-                    awaiter.resume();
+                if (coro::coroutine_handle<> next = promise.awaiter; next && !promise.starting) {
+                    next.resume();
                 }
             }
             void await_resume() const noexcept {}

@@ -56,13 +56,13 @@ TEST(Deal, EveryArrangementHidesTheChosenCardAmongLookAlikes) {
     std::set<int> shown;
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
-        const Arrangement& slots = ArrangementSlots(n);
-        const std::set<int> distinct(slots.begin(), slots.end());
+        const Arrangement& dealt = ArrangementSlots(n);
+        const std::set<int> distinct(dealt.begin(), dealt.end());
         EXPECT_EQ(distinct.size(), 12U) << "the rows share a card";
         std::map<int, int> ranksOfFirstRow;
         for (int position = 0; position < 6; ++position) {
-            const int first = slots[position];
-            const int second = slots[position + 6];
+            const int first = dealt[position];
+            const int second = dealt[position + 6];
             EXPECT_EQ(Rank(first), Rank(second)) << "position " << position + 1;
             EXPECT_NE(Suit(first), Suit(second)) << "position " << position + 1;
             const bool colourException = n <= 2 && position == 4;
@@ -113,8 +113,8 @@ TEST(FormLoad, KeepsTheLastSixEntriesWhateverTheDraw) {
         stage.randomDraws = {x};
         Form1 form(stage);
         form.Form_Load();
-        const Arrangement& slots = ArrangementSlots(ChooseArrangement(x));
-        EXPECT_TRUE(std::equal(slots.begin(), slots.end(), form.CardOrder.begin())) << x;
+        const Arrangement& dealt = ArrangementSlots(ChooseArrangement(x));
+        EXPECT_TRUE(std::equal(dealt.begin(), dealt.end(), form.CardOrder.begin())) << x;
         for (std::int16_t i = 12; i < 18; ++i) {
             EXPECT_EQ(form.CardOrder[i], i) << x;
         }

@@ -649,10 +649,11 @@ class ShowRun {
     // last look, if none did.
     static Frame FirstWith(const std::vector<Frame>& frames,
                            const std::function<bool(const QImage&)>& wanted) {
-        for (const Frame& frame : frames) {
-            if (!frame.image.isNull() && wanted(frame.image)) {
-                return frame;
-            }
+        const auto found = std::find_if(frames.begin(), frames.end(), [&](const Frame& frame) {
+            return !frame.image.isNull() && wanted(frame.image);
+        });
+        if (found != frames.end()) {
+            return *found;
         }
         return {QImage(), frames.empty() ? -1 : frames.back().at};
     }
@@ -894,10 +895,9 @@ int SlotShownIn(const QImage& image, const QRect& area) {
     std::transform(images.begin(), images.end(), differences.begin(),
                    [&shown](const QImage& image) { return MeanDifference(shown, image); });
     const auto best = std::min_element(differences.begin(), differences.end());
-    double runnerUp = 255;
-    for (auto difference = differences.begin(); difference != differences.end(); ++difference) {
-        runnerUp = difference == best ? runnerUp : std::min(runnerUp, *difference);
-    }
+    std::vector<double> ranked = differences;
+    std::partial_sort(ranked.begin(), ranked.begin() + 2, ranked.end());
+    const double runnerUp = ranked[1];
     const bool oneToOne = area.size() == QSize(kCardWidth, kCardHeight);
     const bool found = oneToOne ? *best < 2.0 : *best < runnerUp / 2;
     return found ? static_cast<int>(best - differences.begin()) : -1;

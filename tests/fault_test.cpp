@@ -186,7 +186,7 @@ class Show {
         }
         return true;
     }
-    QString Failure() const { return failure_; }
+    const QString& Failure() const { return failure_; }
     const QString& Window() const { return window_; }
     QRect Client() const { return client_; }
     QProcess& Program() { return *program_; }
@@ -714,8 +714,8 @@ class PrivateBus {
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
-    QString Error() const { return error_; }
-    QString Address() const { return address_; }
+    const QString& Error() const { return error_; }
+    const QString& Address() const { return address_; }
     QString SocketPath() const { return folder_.filePath("bus"); }
 
     // Whether the stand-in has said a line that begins with `start`, waiting up to `ms`.
@@ -767,9 +767,9 @@ RunRecord RecordWithBus(const QStringList& services, const QStringList& wrapper)
     if (!bus.Error().isEmpty()) {
         return Failed(bus.Error());
     }
-    Show show(*x, "env",
-              QStringList{"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()} + wrapper +
-                  QStringList{QORVELIN_PROGRAM});
+    const QStringList arguments = QStringList{"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()} +
+                                  wrapper + QStringList{QORVELIN_PROGRAM};
+    Show show(*x, "env", arguments);
     if (!show.Open(true)) {
         return Failed(show.Failure());
     }

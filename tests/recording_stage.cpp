@@ -69,18 +69,21 @@ bool RecordingStage::Play(ShowTask task, std::int64_t limitMs) {
 void RecordingStage::RunUntil(std::int64_t limitMs) {
     while (!over_) {
         const auto key = std::min_element(pendingKeys_.begin(), pendingKeys_.end());
-        std::optional<std::int64_t> next;
-        for (const std::optional<std::int64_t> moment :
-             {closeAt_, key != pendingKeys_.end() ? std::optional(*key) : std::nullopt,
-              wakeAt_ ? std::optional(NotBefore(*wakeAt_)) : std::nullopt}) {
-            if (moment && (!next || *moment < *next)) {
-                next = moment;
-            }
+        std::vector<std::int64_t> moments;
+        if (closeAt_) {
+            moments.push_back(*closeAt_);
         }
-        if (!next && !InStep()) {
+        if (key != pendingKeys_.end()) {
+            moments.push_back(*key);
+        }
+        if (wakeAt_) {
+            moments.push_back(NotBefore(*wakeAt_));
+        }
+        const auto next = std::min_element(moments.begin(), moments.end());
+        if (next == moments.end() && !InStep()) {
             return;  // nothing to wait for
         }
-        if (!next || *next > limitMs) {
+        if (next == moments.end() || *next > limitMs) {
             now = std::max(now, limitMs);  // the step waits on
             return;
         }

@@ -37,7 +37,7 @@ class XSession : public DisplaySession {
 
     bool IsUp() const override { return up_; }
     QString Error() const override { return error_; }
-    QString Display() const { return display_; }  // ":93"
+    const QString& Display() const { return display_; }  // ":93"
     QSize ScreenSize() const override { return screen_; }
 
     // The environment programs get: this one's, with DISPLAY and QT_QPA_PLATFORM=xcb, and

@@ -91,13 +91,17 @@ def main():
     print(f"clang-tidy: {len(headers)} project headers checked")
 
     # The generated sources are left out, and so are the #error checks of the moc output that
-    # a source includes, which need Qt's headers.
+    # a source includes, which need Qt's headers. cppcheck does not know coroutines, whose
+    # bodies return nothing: the compilers' -Wreturn-type, an error in the developers' builds,
+    # checks the other functions' returns. Newer cppchecks' note that they limit the branches
+    # they follow is no finding.
     (native / "cppcheck").mkdir(exist_ok=True)
     cppcheck = subprocess.run([
         "cppcheck", f"--project={native / 'compile_commands.json'}",
         *[f"--file-filter={ROOT / folder}/*" for folder in FOLDERS],
         "--enable=warning,style,performance,portability", "--library=qt", "--library=googletest",
         "--suppress=missingIncludeSystem", f"--suppress=preprocessorErrorDirective:{native}/*",
+        "--suppress=missingReturn", "--suppress=normalCheckLevelMaxBranches",
         "--inline-suppr", "--error-exitcode=1", "--quiet", f"-j{os.cpu_count()}",
         f"--cppcheck-build-dir={native / 'cppcheck'}", "--template=gcc"], check=False)
     if cppcheck.returncode != 0:

@@ -17,7 +17,9 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "tools/card_image.h"
 #include "tools/contact_sheet.h"
@@ -77,17 +79,24 @@ bool writeImages(const QString& cardsDir, const RankLetters& letters, QList<QIma
 }
 
 bool writeIcon(const QString& iconDir) {
-    for (const int size : kIconSizes) {
-        const QString name = QString("%1/qorvelin-%2.png").arg(iconDir).arg(size);
-        if (!paintProgramIcon(size).save(name, "PNG")) {
-            return fail("cannot write " + name);
+    const auto write = [&iconDir](const QImage& image, const QString& file) {
+        const QString name = iconDir + "/" + file;
+        const bool saved = image.save(name, "PNG");
+        if (!saved) {
+            fail("cannot write " + name);
         }
-    }
-    for (const int size : kTileSizes) {
-        const QString name = QString("%1/qorvelin-tile-%2.png").arg(iconDir).arg(size);
-        if (!paintProgramTile(size).save(name, "PNG")) {
-            return fail("cannot write " + name);
-        }
+        return saved;
+    };
+    const bool iconsWritten =
+        std::all_of(std::begin(kIconSizes), std::end(kIconSizes), [&](int size) {
+            return write(paintProgramIcon(size), QString("qorvelin-%1.png").arg(size));
+        });
+    const bool tilesWritten =
+        iconsWritten && std::all_of(std::begin(kTileSizes), std::end(kTileSizes), [&](int size) {
+            return write(paintProgramTile(size), QString("qorvelin-tile-%1.png").arg(size));
+        });
+    if (!tilesWritten) {
+        return false;
     }
     QFile svg(iconDir + "/qorvelin.svg");
     if (!svg.open(QIODevice::WriteOnly) || svg.write(programIconSvg()) < 0) {
