@@ -116,40 +116,56 @@ void StageCore::StartStep() {
 }
 
 // A pump ends at its slot on the draw grid or, with nothing new to show, once a key has come;
-// keys that came while the step slept count as one. A sleep ends on the show's time.
-void StageCore::Suspend(const StageWait& wait, coro::coroutine_handle<> show) {
+// keys that came while the step slept count as one. A pump whose slot has passed returns at
+// once: a show that has fallen behind catches up on its clock without the stage's loop in
+// between, drawing on rather than showing every late frame. A sleep ends on the show's time.
+bool StageCore::Suspend(const StageWait& wait, coro::coroutine_handle<> show) {
     switch (wait.WaitKind()) {
-        case StageWait::Kind::Pump:
-            wait_ = Wait{StageWait::Kind::Pump, clock_.PumpWaitsForAnEvent(), std::nullopt, show};
-            if (wait_->waitedForAnEvent && !keys_.empty()) {
+        case StageWait::Kind::Pump: {
+            Wait pump{StageWait::Kind::Pump, clock_.PumpWaitsForAnEvent(), std::nullopt, show};
+            if (pump.waitedForAnEvent && !keys_.empty()) {
                 clock_.EventCame(keys_.front().at);
             }
-            if (!wait_->waitedForAnEvent || !keys_.empty()) {
-                wait_->until = clock_.Pump(Now());
+            if (!pump.waitedForAnEvent || !keys_.empty()) {
+                const ShowClock::Ms now = Now();
+                pump.until = clock_.Pump(now);
+                if (*pump.until <= now) {
+                    return !PumpReturns(pump);
+                }
             }
-            break;
+            wait_ = pump;
+            return true;
+        }
         case StageWait::Kind::Sleep:
             wait_ = Wait{StageWait::Kind::Sleep, false, clock_.Sleep(wait.Ms(), Now()), show};
-            break;
+            return true;
         case StageWait::Kind::End:
             EndShow(Outcome::Ended);
-            break;
+            return true;
     }
+    return true;
 }
 
 void StageCore::Resume(const Wait& wait) {
     if (wait.kind == StageWait::Kind::Pump) {
-        DeliverKeys();
-        if (Ending()) {
+        if (!PumpReturns(wait)) {
             return;
-        }
-        if (trace_ != nullptr) {
-            trace_->PumpReturned(wait.waitedForAnEvent);
         }
     } else if (trace_ != nullptr) {
         trace_->SleepReturned();
     }
     Run(wait.show);
+}
+
+bool StageCore::PumpReturns(const Wait& pump) {
+    DeliverKeys();
+    if (Ending()) {
+        return false;
+    }
+    if (trace_ != nullptr) {
+        trace_->PumpReturned(pump.waitedForAnEvent);
+    }
+    return true;
 }
 
 void StageCore::Run(coro::coroutine_handle<> show) {

@@ -21,7 +21,7 @@
 // The show plays in steps, each a coroutine that the stage's own event loop drives. A tick starts
 // a step, which runs until it awaits a pump or a sleep; the core then asks the stage to wake it at
 // the moment that wait ends (WakeAt), and when the stage's loop says that the moment has come
-// (Wake), it resumes the step. Between steps it asks to be woken when the next tick is due. That
+// (Wake), it resumes the step. (A pump whose moment has already passed goes on at once.) Between steps it asks to be woken when the next tick is due. That
 // is the one thing a stage does for the show's time. The rest it adapts to its world (the
 // desktop's window, the browser's page, the tests' virtual time): it tells the time, draws, holds
 // the card panes and says what failed.
@@ -115,11 +115,14 @@ class StageCore : public StageServices, private StageWait::Stage {
     };
 
     // StageWait::Stage: the running step awaits its stage.
-    void Suspend(const StageWait& wait, coro::coroutine_handle<> show) override;
+    bool Suspend(const StageWait& wait, coro::coroutine_handle<> show) override;
 
     void StartStep();
     // The wait is over: the step goes on.
     void Resume(const Wait& wait);
+    // A pump returns: its keys reach the show, and the trace hears of it. False once the show is
+    // to end.
+    bool PumpReturns(const Wait& pump);
     // Runs the step from `show` until it waits or ends.
     void Run(coro::coroutine_handle<> show);
     void DeliverKeys();
