@@ -47,13 +47,12 @@ namespace {
 // coming and going.
 //
 // The opening zoom leaves the window black until step 1 types its line, which stands still
-// until step 2. Step 11 types over the first row until its last character; the window stands
-// still until step 13 clears it.
+// until step 2. The first row comes under step 10's line, which both stand still until step
+// 11, which types over the row.
 constexpr qint64 kZoomEnds = 2275;
 constexpr qint64 kStepOne = kStepOnsetsMs[1];
 constexpr qint64 kStepOneTyped = 4075;
 constexpr qint64 kRowPauseEnds = kStepOnsetsMs[11];
-constexpr qint64 kStepTwelveTyped = 36535;
 constexpr qint64 kStepThirteen = kStepOnsetsMs[13];
 // From the key to the program's end, and how long the second row shows before step 15.
 constexpr qint64 kKeyToEnd = kShowEndMs - kKeyWaitBeginsMs;
@@ -67,7 +66,7 @@ constexpr qint64 kSameTimeline = 400;
 // Repainting after a window manager's change takes a pump or two; give it a few frames.
 constexpr unsigned long kSettleMs = 150;
 
-// The first row's cards, 150 x 200 from x = 40 on, under step 12's line (client pixels).
+// The first row's cards, 150 x 200 from x = 40 on, under the line (client pixels).
 const QRect kRowArea(45, 150, 900, 180);
 // The second row's cards, from x = 70 on, some 170 pixels lower.
 const QRect kSecondRowArea(75, 325, 900, 180);
@@ -491,8 +490,10 @@ QString Resize(XSession& x, Show& show, RunRecord& record, const std::string& mo
     return {};
 }
 
-// Disturbs the window twice, while step 1's line stands still and while step 12's line and
-// the first row do, keeping frames before and after; then closes it in the key wait.
+// Disturbs the window twice, while step 1's line stands still and in the pause in which the
+// first row stands under its line, keeping frames before and after; then closes it in the key
+// wait. Each disturbance has about two seconds before the next step changes the window: a
+// busy machine's window manager and covering window take more than one.
 RunRecord RecordDisturbed(const Disturbance& disturb) {
     const auto x = OpenDisplay();
     if (!x->IsUp()) {
@@ -506,7 +507,7 @@ RunRecord RecordDisturbed(const Disturbance& disturb) {
     record.areas["client"] = show.Client();
     for (const auto& [moment, event, after] :
          {std::tuple{"line", "step 1", kStepOneTyped - kStepOne + 700},
-          std::tuple{"row", "row shown", kStepTwelveTyped - kFirstRowShownMs + 100}}) {
+          std::tuple{"row", "row shown", qint64{100}}}) {
         if (!Seen(show, record, event)) {
             return record;
         }
@@ -1052,7 +1053,7 @@ void ExpectRestored(const std::string& run) {
         } else {
             EXPECT_TRUE(RowShows(before)) << "no row in " << Kept(before, name + " before");
             EXPECT_LT(record.moments.at("row after"),
-                      record.moments.at("row shown") + kStepThirteen - kFirstRowShownMs);
+                      record.moments.at("row shown") + kRowPauseEnds - kFirstRowShownMs);
         }
         if (record.frames.contains(moment + " during")) {
             EXPECT_GT(DifferingPixels(before, record.frames.at(moment + " during")), 1000)
