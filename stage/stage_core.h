@@ -21,10 +21,10 @@
 // The show plays in steps, each a coroutine that the stage's own event loop drives. A tick starts
 // a step, which runs until it awaits a pump or a sleep; the core then asks the stage to wake it at
 // the moment that wait ends (WakeAt), and when the stage's loop says that the moment has come
-// (Wake), it resumes the step. (A pump whose moment has already passed goes on at once.) Between steps it asks to be woken when the next tick is due. That
-// is the one thing a stage does for the show's time. The rest it adapts to its world (the
-// desktop's window, the browser's page, the tests' virtual time): it tells the time, draws, holds
-// the card panes and says what failed.
+// (Wake), it resumes the step. (A pump whose moment has already passed goes on at once.) Between
+// steps it asks to be woken when the next tick is due. That is the one thing a stage does for the
+// show's time. The rest it adapts to its world (the desktop's window, the browser's page, the
+// tests' virtual time): it tells the time, draws, holds the card panes and says what failed.
 //
 // Keys (KeyTyped) reach the show at once between steps; during a step they wait for its next
 // pump, in the order they came. A pump with nothing new to show waits for a key rather than a
