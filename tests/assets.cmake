@@ -7,6 +7,14 @@ qorvelin_test(assets_test
     show_extent_test.cpp
     QT_APP
     LIBS qorvelin_assets qorvelin_show recording_stage Qt6::Gui)
+# The web page's words, which the face holds too, as web/page_values.h states them.
+set(page_words ${CMAKE_CURRENT_BINARY_DIR}/page-words.txt)
+add_custom_command(OUTPUT ${page_words}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/web/page_values.py --words ${page_words}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/page_values.py ${PROJECT_SOURCE_DIR}/web/page_values.h
+    VERBATIM)
+add_custom_target(page_words DEPENDS ${page_words})
+add_dependencies(assets_test page_words)
 target_compile_definitions(assets_test PRIVATE
-    QORVELIN_PAGE_WORDS="${PROJECT_SOURCE_DIR}/web/page_words.txt"
+    QORVELIN_PAGE_WORDS="${page_words}"
     QORVELIN_ICON_DIR="${PROJECT_SOURCE_DIR}/assets/icon")

@@ -3,7 +3,7 @@
 //
 // The page's script drives the program: once it is ready it starts a show (ShowStart), and it
 // wakes the show's stage (ShowWake) at the moments the stage asks for and whenever input or a
-// change comes. Nothing here waits.
+// change comes; after the show, it may ask for the debrief (ShowDebrief). Nothing here waits.
 
 #include <emscripten.h>
 
@@ -13,6 +13,7 @@
 
 #include "show/form1.h"
 #include "stage/stage_trace.h"
+#include "web/debrief.h"
 #include "web/page.h"
 #include "web/web_stage.h"
 
@@ -66,6 +67,15 @@ EMSCRIPTEN_KEEPALIVE void ShowStart() {
         show->stage.SetTrace(&trace);
         PageTrace("load", 0);
         show->stage.Start(show->form);
+    });
+}
+
+// The two rows of the show that just ended, side by side (web/debrief.h).
+EMSCRIPTEN_KEEPALIVE void ShowDebrief() {
+    Attempt([] {
+        if (show) {
+            DrawDebrief(show->stage, show->form.CardOrder);
+        }
     });
 }
 

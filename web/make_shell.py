@@ -1,11 +1,11 @@
 """Writes the page that em++ puts the show into (its --shell-file).
 
-    make_shell.py TEMPLATE SCRIPT WORDS ASSETS_FOLDER VERSION OUTPUT
+    make_shell.py TEMPLATE SCRIPT ASSETS_FOLDER VERSION OUTPUT
 
-Fills the template with the values the page shares with its C++ (page_values.h), the page's
-script, the label of its button (the first line of WORDS), the program's icon, the show's
-face and card faces, base64 in the page itself, so that the page carries everything and asks
-for nothing, and the release's version, which it names as its generator.
+Fills the template with the values the page shares with its C++ (page_values.h), its words
+among them, the page's script, the program's icon, the show's face and card faces, base64 in
+the page itself, so that the page carries everything and asks for nothing, and the release's
+version, which it names as its generator.
 """
 
 import base64
@@ -21,8 +21,8 @@ def encoded(path):
 
 
 def main():
-    template, script, words, assets = map(pathlib.Path, sys.argv[1:5])
-    version, output = sys.argv[5], pathlib.Path(sys.argv[6])
+    template, script, assets = map(pathlib.Path, sys.argv[1:4])
+    version, output = sys.argv[4], pathlib.Path(sys.argv[5])
     cards = [
         [encoded(assets / f"cards/card{slot:02}.jpg"), encoded(assets / f"cards/card{slot:02}@2x.jpg")]
         for slot in range(18)
@@ -35,7 +35,11 @@ def main():
         ("@WINDOW_GREY@", str(values["kWindowGrey"])),
         ("@FACE_FAMILY@", values["kFaceFamily"]),
         ("@ICON@", encoded(assets / "icon/qorvelin-32.png")),
-        ("@REPLAY@", words.read_text(encoding="utf-8").splitlines()[0]),
+        ("@REPLAY@", values["kReplayWords"]),
+        ("@REVEAL@", values["kRevealWords"]),
+        ("@FIRST_ROW@", values["kFirstRowWords"]),
+        ("@SECOND_ROW@", values["kSecondRowWords"]),
+        ("@DEBRIEF@", values["kDebriefWords"]),
         ("@PAGE_SCRIPT@", script.read_text(encoding="utf-8")),
         ("@ASSETS@", json.dumps({"face": encoded(assets / "face/show-face.woff2"), "cards": cards})),
     ):

@@ -73,11 +73,15 @@ EM_JS(void, PageKeepAwake, (int wanted), { Page.keepAwake(wanted !== 0); });
 
 EM_JS(void, PageShowEnded, (), { Page.showEnded(); });
 
+EM_JS(void, PageListCard, (int row, int slot), { Page.listCard(row, slot); });
+
+EM_JS(void, PagePlaceEnd, (double top), { Page.placeEnd(top); });
+
 EM_JS(void, PageFail, (const char* message), { Page.fail(UTF8ToString(message)); });
 
 EM_JS(void, PageTrace, (const char* event, int detail), {
     const name = UTF8ToString(event);
-    if (name === 'load' || name === 'tick' || name === 'end') performance.mark('qorvelin:' + name);
+    if (name !== 'pump' && name !== 'sleep') performance.mark('qorvelin:' + name);
     if (typeof window.qorvelinTrace === 'function') window.qorvelinTrace(name, performance.now(), detail);
 });
 // clang-format on

@@ -3,9 +3,9 @@
 // What the browser's stage asks of the page: each call is defined once, in page.cpp, with the
 // script that answers it beside it; the page's own state and its listeners are page.js's `Page`.
 // None of these calls waits or calls back into the WebAssembly. The page drives the show: from
-// its own timers and listeners it enters the WebAssembly through main.cpp's ShowStart and
-// ShowWake, and whatever fails in there, in C++ or in one of these calls' scripts, ends in the
-// page's one failure line, and the show stops.
+// its own timers and listeners it enters the WebAssembly through main.cpp's ShowStart,
+// ShowWake and ShowDebrief, and whatever fails in there, in C++ or in one of these calls'
+// scripts, ends in the page's one failure line, and the show stops.
 
 #include "web/page_values.h"
 
@@ -40,13 +40,20 @@ void PageSay(const char16_t* line, int length);
 
 void PageKeepAwake(int wanted);
 // The show came to its end: the page offers to play it again (its replay button), with a new
-// deal.
+// deal, and to show its two rows side by side (the debrief).
 void PageShowEnded();
+// In the debrief, card `slot` is the next of the cards that screen readers hear listed under
+// row `row` (0 for the first row).
+void PageListCard(int row, int slot);
+// In the debrief, the buttons at the end stand under it, `top` logical pixels down, and scale
+// with the drawing.
+void PagePlaceEnd(double top);
 // One line on the page and in the console (UTF-8), and the show stops; the first one stands.
 void PageFail(const char* message);
-// Tells whoever measures the show what it did: the show's load, each step's start and the show's
-// end are marks on the page's performance timeline ("qorvelin:tick"), and a page that defines
-// qorvelinTrace gets (event, performance.now(), detail) for every event, pumps and sleeps too.
+// Tells whoever measures the show what it did: the show's load, each step's start, the show's
+// end and the debrief are marks on the page's performance timeline ("qorvelin:tick"), and a page
+// that defines qorvelinTrace gets (event, performance.now(), detail) for every event, pumps and
+// sleeps too.
 void PageTrace(const char* event, int detail);
 
 }  // extern "C"

@@ -19,6 +19,11 @@ const Page = {
   keys: [],       // key codes waiting for the stage to take them
   changes: 0,     // what changed since the stage last looked: pageValues.kResized | kVisibility
   playing: false, // from a show's start to its end
+  shown: false,   // once a show has started: its stage answers the page's changes, also after its end
+  exhibit: false, // the page plays again and again by itself (?exhibit in its address)
+  nextShow: 0,    // the exhibit's timer for its next show
+  end: null,      // the buttons at the end
+  lists: [],      // the debrief's two lists of cards, for screen readers
   inShow: false,  // while the page is in the WebAssembly
   waiter: null,   // the wake the stage asked for, if it asked for one
   stopped: false, // by a failure, which the page has shown
@@ -40,6 +45,11 @@ const Page = {
     this.context = this.drawing.getContext('2d', {alpha: false});
     this.spoken = document.getElementById('spoken');
     this.cardHolder = document.getElementById('cards');
+    this.end = document.getElementById('end');
+    this.lists = [document.getElementById('first-row'), document.getElementById('second-row')];
+    this.exhibit = location.search === '?exhibit';
+    document.getElementById('replay').addEventListener('click', () => this.again());
+    document.getElementById('reveal').addEventListener('click', () => this.reveal());
     addEventListener('keydown', event => this.onKey(event));
     addEventListener('pointerdown', event => this.onTap(event));
     addEventListener('pointerup', event => this.onTapEnd(event));
@@ -94,7 +104,7 @@ const Page = {
 
   // A new show, with a new deal.
   play() {
-    this.playing = true;
+    this.playing = this.shown = true;
     this.enter(() => Module._ShowStart());
   },
 
@@ -117,13 +127,61 @@ const Page = {
   // Wakes the stage (ShowWake): the moment it asked for has come (`at` is -1), or input that
   // came at `at` (the event's own moment) or a change came.
   wakeShow(at = -1) {
-    if (this.playing) this.enter(() => Module._ShowWake(at));
+    if (this.shown) this.enter(() => Module._ShowWake(at));
   },
 
-  // The show came to its end: one button plays it again.
+  // The show came to its end: one button plays it again, the other shows its two rows side by
+  // side (Enter presses the first). An exhibit shows the rows by itself for a while, and then
+  // plays again.
   showEnded() {
     this.playing = false;
-    this.offerReplay();
+    this.end.hidden = false;
+    document.getElementById('replay').focus();
+    if (this.exhibit) {
+      // The show tells its end from within the WebAssembly: the debrief comes once it is out.
+      this.nextShow = setTimeout(() => {
+        this.reveal();
+        this.nextShow = setTimeout(() => this.again(), pageValues.kExhibitDebriefMs);
+      });
+    }
+  },
+
+  // The debrief: the two rows of the show that just ended, side by side under their names
+  // (web/debrief.h), and listed for screen readers, whom the cards' own names would tell twice.
+  reveal() {
+    for (const list of this.lists) list.replaceChildren();
+    this.enter(() => Module._ShowDebrief());
+    if (this.stopped) return;
+    document.getElementById('debrief').hidden = false;
+    this.cardHolder.setAttribute('aria-hidden', 'true');
+    document.getElementById('reveal').hidden = true;
+    document.getElementById('replay').focus();
+  },
+
+  // The buttons at the end move under the debrief, `top` logical pixels down, and scale with
+  // the drawing as the show's text does (fit sets --scale).
+  placeEnd(top) {
+    document.documentElement.style.setProperty('--end-top', top);
+    this.end.classList.add('under');
+  },
+
+  // Card `slot` as the next item of the debrief's list `row` (0: the first row), named as the
+  // card is.
+  listCard(row, slot) {
+    const item = document.createElement('li');
+    item.textContent = this.cards[slot].getAttribute('aria-label');
+    this.lists[row].appendChild(item);
+  },
+
+  // A new show, with a new deal, in place of the end and the debrief.
+  again() {
+    clearTimeout(this.nextShow);
+    this.end.hidden = true;
+    this.end.classList.remove('under');
+    document.getElementById('reveal').hidden = false;
+    document.getElementById('debrief').hidden = true;
+    this.cardHolder.removeAttribute('aria-hidden');
+    this.play();
   },
 
   // Decodes the show's face and the card images; an error message, or '' once all are ready.
@@ -156,7 +214,7 @@ const Page = {
   // Keys that type a character reach the show, as on the desktop; bare modifiers, arrows and
   // the browser's own shortcuts do not.
   onKey(event) {
-    if (event.target.id === 'replay' || event.isComposing) return;
+    if (this.end.contains(event.target) || event.isComposing) return;
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     const named = {Enter: 13, Escape: 27, Backspace: 8, Tab: 9, Delete: 127};
     const code = [...event.key].length === 1 ? event.key.charCodeAt(0) : named[event.key];
@@ -170,7 +228,7 @@ const Page = {
   // A tap or a click anywhere counts as a key press: whiteboards and tablets have no keyboard.
   onTap(event) {
     this.showPointer();
-    if (event.target.id === 'replay' || event.button > 0) return;
+    if (this.end.contains(event.target) || event.button > 0) return;
     this.keys.push(32);
     this.keyCame(event);
     this.wakeShow(event.timeStamp);
@@ -184,7 +242,7 @@ const Page = {
   // Two taps or clicks close together in time and place toggle full screen, where the browser
   // offers it; where it does not (a phone's Safari), nothing happens.
   onTapEnd(event) {
-    if (event.target.id === 'replay' || event.button > 0) return;
+    if (this.end.contains(event.target) || event.button > 0) return;
     const tap = {at: event.timeStamp, x: event.clientX, y: event.clientY};
     const last = this.lastTap;
     this.lastTap = tap;
@@ -252,6 +310,7 @@ const Page = {
 
   // Sizes the drawing to the viewport at the device's pixel ratio; what was drawn is gone.
   fit(scale) {
+    document.documentElement.style.setProperty('--scale', scale);
     const ratio = devicePixelRatio;
     this.drawing.width = Math.round(document.documentElement.clientWidth * ratio);
     this.drawing.height = Math.round(document.documentElement.clientHeight * ratio);
@@ -313,30 +372,20 @@ const Page = {
   },
 
   // Asks the browser to keep the screen awake where it can, and lets go; the browser lets go
-  // by itself while the page is hidden, so it is asked again when the page is seen.
+  // by itself while the page is hidden, so it is asked again when the page is seen. An exhibit
+  // keeps it awake throughout, until a failure stops it.
   async keepAwake(wanted) {
-    this.wantAwake = wanted;
+    this.wantAwake = wanted || (this.exhibit && !this.stopped);
     try {
-      if (wanted && !this.wakeLock && this.visible() && navigator.wakeLock) {
+      if (this.wantAwake && !this.wakeLock && this.visible() && navigator.wakeLock) {
         this.wakeLock = await navigator.wakeLock.request('screen');
         this.wakeLock.addEventListener('release', () => { this.wakeLock = null; });
-      } else if (!wanted && this.wakeLock) {
+      } else if (!this.wantAwake && this.wakeLock) {
         await this.wakeLock.release();
       }
     } catch (error) {
       // Not offered here, or not now: the show plays all the same.
     }
-  },
-
-  // The replay button, offered until it is pressed: then a new show plays.
-  offerReplay() {
-    const button = document.getElementById('replay');
-    button.hidden = false;
-    button.focus();
-    button.addEventListener('click', () => {
-      button.hidden = true;
-      this.play();
-    }, {once: true});
   },
 
   // --- failing -----------------------------------------------------------------------------
@@ -370,7 +419,8 @@ const Page = {
     line.hidden = false;
     clearTimeout(this.waiter?.timer);
     this.waiter = null;
-    document.getElementById('replay').hidden = true;
+    clearTimeout(this.nextShow);
+    this.end.hidden = true;
     this.keepAwake(false);
     console.error('qorvelin: ' + message);
   },

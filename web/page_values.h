@@ -3,8 +3,8 @@
 // What the page's C++ shares with its script and its markup, typed once: the build writes these
 // values into the page from this file (web/page_values.py), with the window's grey and the
 // pointer's rule, which the page shares with the desktop (stage/window_grey.h,
-// stage/pointer_rule.h). Each is defined as
-// `inline constexpr TYPE kName = VALUE;`, with a whole number or a string for its value.
+// stage/pointer_rule.h). Each is defined as `inline constexpr TYPE kName = VALUE;`, with a whole
+// number or a string for its value.
 namespace page {
 
 // What PageTakeChanges() reports, one bit each.
@@ -17,5 +17,19 @@ inline constexpr const char* kFaceFamily = "Qorvelin Show Face";
 // How the line that says the show stopped on an error begins; the error's words follow.
 inline constexpr const char* kStoppedByAnError =
     "節目因錯誤而停止 (the show stopped because of an error: ";
+
+// How long an exhibit (?exhibit) shows the two rows after each end before it plays again, ms.
+inline constexpr int kExhibitDebriefMs = 20000;
+
+// The page's own words, which it sets in the show's face: those whose names end in Words
+// (page_values.py lists them for the tool that cuts the face).
+// The buttons at the end: play again, and show the two rows side by side.
+inline constexpr const char16_t* kReplayWords = u"重新播放";
+inline constexpr const char16_t* kRevealWords = u"揭曉";
+// The names of the two rows, over each, and the line under them, that says why the trick works.
+inline constexpr const char16_t* kFirstRowWords = u"第一排";
+inline constexpr const char16_t* kSecondRowWords = u"第二排";
+inline constexpr const char16_t* kDebriefWords =
+    u"第二排沒有一張是第一排的牌：每個位置點數相同，花色不同。";
 
 }  // namespace page

@@ -1,12 +1,19 @@
 """The values that the page's C++ shares with its script and markup, read from page_values.h
 and, shared with the desktop, stage/window_grey.h and stage/pointer_rule.h, where each is
-defined as `inline constexpr TYPE kName = VALUE;`."""
+defined as `inline constexpr TYPE kName = VALUE;`, VALUE a whole number or a string (u"..."
+for UTF-16).
+
+    page_values.py --words FILE
+
+writes the page's words (the strings whose names end in Words), one a line, for the tool that
+cuts the show's face and for its test."""
 
 import json
 import pathlib
 import re
+import sys
 
-DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|"(?:[^"\\]|\\.)*");', re.M)
+DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|u?"(?:[^"\\]|\\.)*");', re.M)
 
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -19,8 +26,18 @@ def page_values():
     values = {}
     for header in HEADERS:
         text = header.read_text(encoding="utf-8")
-        found = {name: json.loads(value) for name, value in DEFINITION.findall(text)}
+        found = {name: json.loads(value.removeprefix("u")) for name, value in DEFINITION.findall(text)}
         if len(found) != len(re.findall(r"^inline constexpr", text, re.M)):
             raise SystemExit(f"page_values.py: a line of {header} is not of the form it reads")
         values.update(found)
     return values
+
+
+def page_words():
+    return [value for name, value in page_values().items() if name.endswith("Words")]
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] != ["--words"] or len(sys.argv) != 3:
+        sys.exit("usage: page_values.py --words FILE")
+    pathlib.Path(sys.argv[2]).write_text("\n".join(page_words()) + "\n", encoding="utf-8")

@@ -88,10 +88,15 @@ void WebStage::Paint(const TextStroke& stroke) {
                  stroke.text.data(), static_cast<int>(stroke.text.size()));
 }
 
+void WebStage::FitTo(Extent extent) {
+    extent_ = extent;
+    Fit();
+}
+
 // The drawing and the cards anew at the scale that fits the viewport now.
 void WebStage::Fit() {
-    scale_ =
-        FitScale(static_cast<float>(PageViewportWidth()), static_cast<float>(PageViewportHeight()));
+    scale_ = FitScale(static_cast<float>(PageViewportWidth()),
+                      static_cast<float>(PageViewportHeight()), extent_);
     PageFit(scale_);
     Erase();
     for (const TextStroke& stroke : Drawing().Strokes()) {

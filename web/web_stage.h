@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/fit_rule.h"
 #include "stage/form_events.h"
 #include "stage/placed_pane.h"
 #include "stage/stage_core.h"
@@ -49,6 +50,8 @@ class WebStage : public StageCore {
     void OnWake(double inputAt);
 
     float Scale() const { return scale_; }
+    // Fits `extent` into the viewport from now on, by the fit rule, instead of the show's.
+    void FitTo(Extent extent);
 
     // StageServices
     // The browser has no maximised page; the viewport is what there is.
@@ -71,6 +74,7 @@ class WebStage : public StageCore {
     void Fit();
 
     std::vector<WebCardPane> panes_;
+    Extent extent_ = kShowExtent;
     float scale_ = 1;
     bool awake_ = false;
 };
