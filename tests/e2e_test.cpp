@@ -44,6 +44,7 @@
 #include "stage/slot_card.h"
 #include "timeline_tolerance.h"
 #include "wayland_session.h"
+#include "web/debrief.h"
 #include "x_session.h"
 
 namespace {
@@ -164,6 +165,20 @@ struct ShowRecord {
     Frame replayOffered;    // after the end
     Frame replayed;         // after its button
     qint64 replayedAt = -1;
+    // After the end, the two rows side by side, and as a screen reader hears them: each list's
+    // name and its items' names; Lighthouse's judgement of the page then.
+    Frame debrief;
+    std::vector<std::pair<QString, QStringList>> debriefLists;
+    QJsonObject debriefLighthouse;
+    bool debriefByItself = false;  // before its button was pressed
+    // An exhibit's run (?exhibit): its end, its debrief, the next show's load and first step,
+    // in ms after the show loaded, and whether it kept asking to keep the screen awake.
+    bool exhibit = false;
+    qint64 exhibitEnd = -1;
+    qint64 exhibitDebrief = -1;
+    qint64 nextLoad = -1;
+    qint64 nextTick = -1;
+    bool keptAwake = false;
     qint64 hiddenFrom = -1;  // a tab in front of the page meanwhile
     qint64 hiddenUntil = -1;
     qint64 hiddenPumpGap = -1;  // the longest the show went without a pump meanwhile
@@ -450,6 +465,12 @@ class ShowRun {
         const bool site = desktop_ == Desktop::Site;
         plan.engine = site ? "chromium" : kDesktopNames[static_cast<int>(desktop_)];
         plan.name = kDesktopNames[static_cast<int>(desktop_)];
+        // Firefox plays the site as an exhibit; Chromium's address has a query of another kind,
+        // with which the page plays as without one.
+        record_.exhibit = desktop_ == Desktop::Firefox;
+        plan.query = record_.exhibit                 ? "?exhibit"
+                     : desktop_ == Desktop::Chromium ? "?lesson=attention"
+                                                     : "";
         const bool small = desktop_ == Desktop::Firefox || site;
         const QSize viewport = small ? kSmallPageViewport : kPageViewport;
         plan.width = viewport.width();
@@ -460,9 +481,9 @@ class ShowRun {
         plan.lighthouse = site;
         plan.update = site;
         plan.screen = site ? kPageViewport : QSize();
-        record_.reach = desktop_ == Desktop::Chromium ? Reach::End
-                        : site                        ? Reach::FirstRow
-                                                      : Reach::SecondRow;
+        record_.reach = desktop_ == Desktop::Chromium || record_.exhibit ? Reach::End
+                        : site                                           ? Reach::FirstRow
+                                                                         : Reach::SecondRow;
         plan.steps = PageSteps();
         const PageRun run = PlayPage(plan);
         if (!run.failure.isEmpty()) {
@@ -551,6 +572,18 @@ class ShowRun {
             record_.replayOffered = frame("7-replay-offered");
             record_.replayed = frame("7-replay-again");
             record_.replayedAt = moment(page["replayedAt"]);
+            record_.debrief = frame("8-debrief");
+            for (const QJsonValue list : page["debriefLists"].toArray()) {
+                record_.debriefLists.emplace_back(list["name"].toString(), strings(list["items"]));
+            }
+            record_.debriefLighthouse = page["debriefLighthouse"].toObject();
+            record_.debriefByItself = page["debriefByItself"].toBool();
+            const QJsonObject exhibit = page["exhibit"].toObject();
+            record_.exhibitEnd = moment(exhibit["end"]);
+            record_.exhibitDebrief = moment(exhibit["debrief"]);
+            record_.nextLoad = moment(exhibit["nextLoad"]);
+            record_.nextTick = moment(exhibit["nextTick"]);
+            record_.keptAwake = page["keptAwake"].toBool();
         }
         Report();
         return record_;
@@ -636,11 +669,15 @@ class ShowRun {
         if (record_.reach == Reach::End) {
             steps.append(
                 afterKey(QJsonObject{{"watchEnd", "6-end"}, {"from", kLastLinesAfterKey}}));
-            QJsonObject replay{{"replay", "7-replay"}};
-            if (readers) {
-                replay["axe"] = "replay button";
+            if (record_.exhibit) {
+                steps.append(QJsonObject{{"exhibit", "8-debrief"}});
+            } else {
+                QJsonObject replay{{"replay", "7-replay"}, {"debrief", "8-debrief"}};
+                if (readers) {
+                    replay["axe"] = "replay button";
+                }
+                steps.append(replay);
             }
-            steps.append(replay);
         }
         return steps;
     }
@@ -763,6 +800,7 @@ class ShowRun {
             {"5-second-row-shown", &record_.secondRowShown},
             {"5-second-row", &record_.secondRow},
             {"6-last-lines", &record_.lastLines},
+            {"8-debrief", &record_.debrief},
         };
         for (const auto& [name, frame] : frames) {
             frame->image.save(QString("%1/%2.png").arg(folder, name));
@@ -1253,7 +1291,9 @@ TEST_F(ShowOnScreen, EndsWithStatusZeroAfterHoldingTheLastLines) {
     ASSERT_GE(show.lastChangeAt, 0);
     const qint64 hold = show.exitAt - show.lastChangeAt;
     EXPECT_GT(hold, kHoldAfterLastChange - kEarly);
-    EXPECT_LT(hold, kHoldAfterLastChange + kEarly);
+    // Firefox's screenshots, taken one after another to find the last change, hold its page's
+    // timers up: there the last pause has ended up to 0.6 s late.
+    EXPECT_LT(hold, kHoldAfterLastChange + (desktop == Desktop::Firefox ? kLate : kEarly));
     const qint64 afterKey = show.exitAt - show.keyAt;
     EXPECT_GT(afterKey, kEndAfterKey - kEarly);
     EXPECT_LT(afterKey, kEndAfterKey + kLate);
@@ -1322,7 +1362,7 @@ TEST_F(ShowOnScreen, AxeFindsNothingThatKeepsAReaderOut) {
     if (show.axe.empty()) {
         GTEST_SKIP() << "axe-core does not look at this run";
     }
-    for (const char* moment : {"empty page", "mid-show", "replay button"}) {
+    for (const char* moment : {"empty page", "mid-show", "replay button", "8-debrief"}) {
         const auto found = show.axe.find(moment);
         ASSERT_NE(found, show.axe.end()) << moment << ": axe-core did not run";
         EXPECT_TRUE(found->second.isEmpty())
@@ -1422,11 +1462,11 @@ TEST_F(ShowOnScreen, ADoubleClickMakesThePageFullScreenAndTheShowFillsIt) {
     }
 }
 
-// A page cannot close its window: at the end one button offers the show again, drawn in the
+// A page cannot close its window: at the end a button offers the show again, drawn in the
 // show's own face, and pressed it starts a new run from the empty page.
 TEST_F(ShowOnScreen, AtTheEndOneButtonPlaysTheShowAgain) {
-    if (!show.page || show.reach != Reach::End) {
-        GTEST_SKIP() << "no page, or not to its end";
+    if (!show.page || show.reach != Reach::End || show.exhibit) {
+        GTEST_SKIP() << "no page, not to its end, or an exhibit";
     }
     const Frame& offered = show.replayOffered;
     REQUIRE_FRAME(offered);
@@ -1441,11 +1481,102 @@ TEST_F(ShowOnScreen, AtTheEndOneButtonPlaysTheShowAgain) {
     }
     EXPECT_GT(label, 200) << "the button has no label";
     ExpectLine(show, offered.image, 40, LineHeight(show), 253, 29);
+    EXPECT_FALSE(show.debriefByItself) << "the page took its address for an exhibit's";
 
     ASSERT_GE(show.replayedAt, 0) << "the button did not start the show again";
     const Frame& replayed = show.replayed;
     REQUIRE_FRAME(replayed);
     ExpectEmptyInWindowColour(replayed.image);
+}
+
+// The button beside the replay button shows the two rows of the show that just played side by
+// side (an exhibit shows them by itself): the first row's six cards above the second row's,
+// each card under the one at its position, at the show's card size, fitted to the window as
+// the show is. A screen reader hears two lists named after the rows, of six cards each, named
+// as the page names a card while it shows. The page keeps its judges' marks meanwhile.
+TEST_F(ShowOnScreen, TheDebriefShowsTheTwoRowsThatPlayedOneUnderTheOther) {
+    if (!show.page || show.reach != Reach::End) {
+        GTEST_SKIP() << "no page, or not to its end";
+    }
+    const Frame& frame = show.debrief;
+    REQUIRE_FRAME(frame);
+    // The rows as the show showed them.
+    const QImage* shownRows[] = {&show.firstRow.image, &show.secondRow.image};
+    const double scale = FitScale(static_cast<float>(frame.image.width()),
+                                  static_cast<float>(frame.image.height()), debrief::kExtent);
+    const QString names[] = {QString::fromStdU16String(page::kFirstRowWords),
+                             QString::fromStdU16String(page::kSecondRowWords)};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const auto top = static_cast<int>(std::lround(debrief::RowTop(row) * scale));
+        const QRect band(0, top - 4, frame.image.width(),
+                         static_cast<int>(std::lround(kCardHeight * scale)) + 8);
+        const std::vector<QRect> cards = WhiteBlocks(frame.image.copy(band));
+        ASSERT_EQ(cards.size(), 6U);
+        const QImage& shown = *shownRows[row];
+        const std::vector<QRect> shownCards = WhiteBlocks(shown);
+        ASSERT_EQ(shownCards.size(), 6U) << "the show's row was not seen whole";
+        QStringList heard;
+        for (std::size_t position = 0; position < 6; ++position) {
+            SCOPED_TRACE(testing::Message() << "position " << position);
+            const QRect card = cards[position].translated(band.topLeft());
+            EXPECT_NEAR(card.left(), debrief::CardLeft(position) * scale, 1);
+            EXPECT_NEAR(card.top(), top, 1);
+            EXPECT_NEAR(card.width(), kCardWidth * scale, 2);
+            const int slot = SlotShownIn(frame.image, card);
+            EXPECT_GE(slot, 0) << "not one of the card images";
+            EXPECT_EQ(slot, SlotShownIn(shown, shownCards[position])) << "not the row's card";
+            heard << QString::fromStdString(SpokenName(SlotCard::Of(std::max(slot, 0))));
+        }
+        if (!show.debriefLists.empty()) {
+            ASSERT_EQ(show.debriefLists.size(), 2U);
+            EXPECT_EQ(show.debriefLists[static_cast<std::size_t>(row)].first, names[row]);
+            EXPECT_EQ(show.debriefLists[static_cast<std::size_t>(row)].second, heard);
+        }
+    }
+    // The rows' names over them and the line under them, grey on black; the buttons stand
+    // clear of the line.
+    const auto lineHeight = static_cast<int>(std::lround(::LineHeight(debrief::kPoints) * scale));
+    for (const float top : {debrief::RowTop(0), debrief::RowTop(1), debrief::LineTop()}) {
+        const bool line = top == debrief::LineTop();
+        const int y = static_cast<int>(std::lround(top * scale)) - (line ? 0 : lineHeight);
+        const QRect band(0, y, frame.image.width(), lineHeight);
+        const Ink ink = InkIn(frame.image, band);
+        EXPECT_GT(ink.pixels, line ? 2000 : 300) << "no words at y " << y;
+        EXPECT_EQ(ink.brightest, static_cast<int>(debrief::kGrey & 0xFFU)) << "at y " << y;
+        EXPECT_TRUE(ink.allGrey) << "at y " << y;
+    }
+    if (!show.debriefLighthouse.isEmpty()) {
+        const QJsonObject scores = show.debriefLighthouse["scores"].toObject();
+        QStringList failed;
+        for (const QJsonValue audit : show.debriefLighthouse["failed"].toArray()) {
+            failed << audit.toString();
+        }
+        EXPECT_EQ(scores["accessibility"].toDouble(), 1.0) << qPrintable(failed.join(", "));
+        EXPECT_EQ(scores["best-practices"].toDouble(), 1.0) << qPrintable(failed.join(", "));
+    }
+}
+
+// An exhibit plays for ever, with nobody at the page but for a visitor's key at the wait: at
+// the end it shows the two rows, holds them 20 s and plays again with a new deal, and it keeps
+// asking to keep the screen awake.
+TEST_F(ShowOnScreen, AnExhibitShowsTheRowsAndThenPlaysAgainByItself) {
+    if (!show.exhibit) {
+        GTEST_SKIP() << "not an exhibit";
+    }
+    ASSERT_GE(show.exhibitEnd, 0) << "the show did not end";
+    std::printf(
+        "Measured: the exhibit's debrief %lld ms after its end, the next show's load "
+        "%lld ms and its first step %lld ms after it\n",
+        static_cast<long long>(show.exhibitDebrief - show.exhibitEnd),
+        static_cast<long long>(show.nextLoad - show.exhibitEnd),
+        static_cast<long long>(show.nextTick - show.exhibitEnd));
+    EXPECT_GE(show.exhibitDebrief - show.exhibitEnd, 0);
+    EXPECT_LT(show.exhibitDebrief - show.exhibitEnd, kEarly);
+    EXPECT_GE(show.nextLoad - show.exhibitEnd, page::kExhibitDebriefMs);
+    EXPECT_LT(show.nextLoad - show.exhibitEnd, page::kExhibitDebriefMs + kLate);
+    EXPECT_NEAR(show.nextTick - show.nextLoad, kFirstTick, kEarly);
+    EXPECT_TRUE(show.keptAwake);
 }
 
 // A browser slows a hidden tab's timers to once a second. Once the page is seen again, the

@@ -36,7 +36,8 @@ struct FaultCase {
     bool beforeLoad = false;
     qint64 at = 0;             // ms after the show loaded, or after step `after` began
     int after = -1;            // a step of the show, or none
-    const char* then = "";     // "key" or "hide"
+    const char* then = "";     // "key", "hide" or "reveal"
+    const char* query = "";    // of the page's address
     bool keyWaitEnds = false;  // the key is pressed in the key wait, before the fault
     const char* says = "";     // words of the line; by default the first member's failure
     bool playsOn = false;
@@ -45,6 +46,7 @@ struct FaultCase {
 
 // The steps the late cases are timed from (bench/show_timeline.json).
 constexpr int kEndStep = kStepOnsetsMs.size() - 1;
+constexpr qint64 kEndAfterItsStep = kShowEndMs - kStepOnsetsMs.back();
 constexpr qint64 kKeyAfterWaitBegins = 1500;
 
 const std::vector<FaultCase>& Cases() {
@@ -127,6 +129,26 @@ const std::vector<FaultCase>& Cases() {
          .at = 4000,
          .after = kEndStep,
          .keyWaitEnds = true},
+        // After the end: the debrief's lists and buttons, and an exhibit's next show, which its
+        // timer starts 20 s after the end.
+        {.name = "PageListCard",
+         .breaks = {{"Document.prototype.createElement"}},
+         .at = kEndAfterItsStep + 500,
+         .after = kEndStep,
+         .then = "reveal",
+         .keyWaitEnds = true},
+        {.name = "PagePlaceEnd",
+         .breaks = {{"DOMTokenList.prototype.add"}},
+         .at = kEndAfterItsStep + 500,
+         .after = kEndStep,
+         .then = "reveal",
+         .keyWaitEnds = true},
+        {.name = "the exhibit's next show",
+         .breaks = {{"Page.again"}},
+         .at = kEndAfterItsStep + page::kExhibitDebriefMs - 500,
+         .after = kEndStep,
+         .query = "?exhibit",
+         .keyWaitEnds = true},
     };
     return cases;
 }
@@ -150,6 +172,9 @@ QJsonObject Json(const FaultCase& fault) {
     }
     if (*fault.then != '\0') {
         json["then"] = fault.then;
+    }
+    if (*fault.query != '\0') {
+        json["query"] = fault.query;
     }
     if (fault.keyWaitEnds) {
         json["key"] =

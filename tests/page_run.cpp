@@ -28,15 +28,11 @@ PageRun PlayPage(const PagePlan& plan) {
         QDir().absoluteFilePath("page-frames-" + (plan.name.isEmpty() ? plan.engine : plan.name));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QJsonObject planJson{{"engine", plan.engine},
-                         {"page", QORVELIN_PAGE},
-                         {"width", plan.width},
-                         {"height", plan.height},
-                         {"hideFonts", plan.hideFonts},
-                         {"touch", plan.touch},
-                         {"lighthouse", plan.lighthouse},
-                         {"out", folder},
-                         {"steps", plan.steps}};
+    QJsonObject planJson{
+        {"engine", plan.engine}, {"page", QORVELIN_PAGE},         {"width", plan.width},
+        {"height", plan.height}, {"hideFonts", plan.hideFonts},   {"touch", plan.touch},
+        {"query", plan.query},   {"lighthouse", plan.lighthouse}, {"out", folder},
+        {"steps", plan.steps}};
     if (!plan.faults.isEmpty()) {
         planJson["faults"] = plan.faults;
     }

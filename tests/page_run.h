@@ -15,6 +15,7 @@
 
 struct PagePlan {
     QString engine;  // chromium, firefox or webkit
+    QString query;   // of the page's address: "?exhibit", say
     int width = 1280;
     int height = 800;
     bool hideFonts = false;   // the browser sees no installed font

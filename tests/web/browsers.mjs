@@ -146,6 +146,9 @@ async function tabOf(page, browser, {engine, viewport, served}, requests = [], c
     pressEnter: () => page.keyboard.press('Enter'),
     tap: (x, y) => page.touchscreen.tap(x, y),
     doubleClick: (x, y) => page.mouse.click(x, y, {count: 2}),
+    click: (x, y) => page.mouse.click(x, y),
+    // The page's accessibility tree, as screen readers meet it.
+    accessibility: options => page.accessibility.snapshot(options),
     // Another tab in front hides this one; bringing it back shows it again.
     hide: async () => {
       const other = await page.browserContext().newPage();

@@ -5,9 +5,10 @@
 // 'set'), on its `nth` call (1 by default), and on every one after it too when `every`; or
 // takes the member away ('absent'). They break from the moment the case names, `at` ms after
 // the show loaded or after step `after` began, or from before the page loads (`beforeLoad`).
-// A case may then press a key or hide the tab for a moment (`then`), for what only input or a
-// hidden page makes the show call. A case that comes after the key wait has its key pressed at
-// `key`, {at, after}, first.
+// A case may then press a key, hide the tab for a moment or press the button that shows the
+// debrief at the end (`then`: 'key', 'hide', 'reveal'), for what only input, a hidden page or
+// the debrief makes the show call. A case that comes after the key wait has its key pressed at
+// `key`, {at, after}, first. A case with a `query` plays the page with it in its address.
 //
 // For each case it records the failure line, when it showed after the first fault, the
 // console's errors, and whether the show went on: once the line shows, it presses a key and
@@ -110,7 +111,7 @@ const kSeen = `(() => {
 async function playCase(tab, fault, {page, out, followShow, until}) {
   await tab.beforeLoad(watchThePage);
   if (fault.beforeLoad) await tab.beforeLoad(breakScript(fault));
-  await tab.goto(fileUrl(page));
+  await tab.goto(fileUrl(page) + (fault.query ?? ''));
   if (!fault.beforeLoad) {
     const show = await followShow(tab);
     if (fault.key) {
@@ -125,6 +126,8 @@ async function playCase(tab, fault, {page, out, followShow, until}) {
       const other = await tab.hide();
       await sleep(300);
       await tab.show(other);
+    } else if (fault.then === 'reveal') {
+      await tab.evaluate("document.getElementById('reveal').click()");
     }
   }
   const shown = await until(() => tab.evaluate(fault.playsOn ? kStepAfterFault : kLineShows),

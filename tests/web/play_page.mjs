@@ -5,8 +5,8 @@
 //
 //   node play_page.mjs PLAN.json
 //
-// The plan: {engine, page, width, height, hideFonts, touch, site, screen, lighthouse, out,
-// steps: [...] or faults: [...]}, each step one of
+// The plan: {engine, page, query, width, height, hideFonts, touch, site, screen, lighthouse,
+// out, steps: [...] or faults: [...]}, each step one of
 //   {capture: NAME, at}                one screenshot
 //   {burst: NAME, from, until}         screenshots one after another
 //   {quiet: NAME, from, until}         counts the pumps in that span (where a trace can be set)
@@ -14,8 +14,13 @@
 //   {press: "key" | "tap", at}         the space bar, or a tap in the middle of the page
 //   {hide: NAME, from, until}          another tab in front meanwhile
 //   {watchEnd: NAME, from}             screenshots until the show's end
-//   {replay: NAME, axe: NAME}          the button at the end, pressed with the Enter key (and
-//                                      axe-core's findings while it is offered)
+//   {replay: NAME, axe: NAME,          the button at the end, pressed with the Enter key (and
+//    debrief: NAME}                    axe-core's findings while it is offered); before it, with
+//                                      a debrief, the button beside it clicked, the two rows
+//                                      captured with what a screen reader reads of them, and
+//                                      axe-core's and Lighthouse's findings on them
+//   {exhibit: NAME}                    after the end, with no input: the two rows the page
+//                                      shows by itself, captured, and the next show's start
 //   {doubleClick: NAME, at}            a double click in the middle of the page
 //   {axe: NAME, at}                    what axe-core finds wrong with the page for its readers
 // Moments are ms after the show loaded, after the key press with {after: "key"}, or after the
@@ -92,7 +97,7 @@ async function play() {
   if (server) {
     await visitTheSite();
   } else {
-    await tab.goto(fileUrl(plan.page));
+    await tab.goto(fileUrl(plan.page) + (plan.query ?? ''));
   }
   const {marks, loadAt, now, moment: showMoment, waitUntil} = await followShow(tab);
   const moment = (at, after) => after === 'key' ? at + record.keyAt : showMoment(at, after);
@@ -161,6 +166,26 @@ async function play() {
       await sleep(300);
       record.frames[`${step.replay}-offered`] = await capture(`${step.replay}-offered`);
       if (step.axe) record.axe[step.axe] = await axe();
+      if (step.debrief) {
+        record.debriefByItself = (await marks('debrief')).length > 0;
+        const button = await tab.evaluate(`(() => {
+          const box = document.getElementById('reveal').getBoundingClientRect();
+          return [box.x + box.width / 2, box.y + box.height / 2];
+        })()`);
+        await tab.click(...button);
+        await until(async () => (await marks('debrief')).length > 0, 5000, 'debrief');
+        await sleep(300);
+        record.frames[step.debrief] = await capture(step.debrief);
+        record.debriefLists = await debriefLists();
+        record.axe[step.debrief] = await axe();
+        // Lighthouse reads the page's own document again to judge it: that request is the
+        // judge's, not the page's.
+        const asked = tab.requests.length;
+        record.debriefLighthouse = await lighthouseSnapshot();
+        const address = await tab.evaluate('location.href');
+        tab.requests.splice(asked, Infinity,
+            ...tab.requests.slice(asked).filter(request => request !== address));
+      }
       await tab.pressEnter();
       const again = await until(async () => {
         const all = await marks('load');
@@ -171,6 +196,27 @@ async function play() {
         await sleep(300);
         record.frames[`${step.replay}-again`] = await capture(`${step.replay}-again`);
       }
+    } else if (step.exhibit) {
+      const [end] = await until(async () => {
+        const all = await marks('end');
+        return all.length > 0 && all;
+      }, 120000, 'end');
+      await until(async () => (await marks('debrief')).length > 0, 5000, 'debrief');
+      await sleep(300);
+      record.frames[step.exhibit] = await capture(step.exhibit);
+      record.keptAwake = await tab.evaluate('Page.wantAwake');
+      const [, nextLoad] = await until(async () => {
+        const all = await marks('load');
+        return all.length > 1 && all;
+      }, 30000, 'the next show');
+      const ticks = await until(async () => {
+        const all = await marks('tick');
+        return all.some(at => at > nextLoad) && all;
+      }, 5000, "the next show's first step");
+      record.exhibit = {
+        end: end - loadAt, debrief: (await marks('debrief'))[0] - loadAt, nextLoad: nextLoad - loadAt,
+        nextTick: ticks.find(at => at > nextLoad) - loadAt,
+      };
     } else if (step.axe) {
       await waitUntil(await moment(step.at, step.after));
       record.axe[step.axe] = await axe();
@@ -232,7 +278,8 @@ async function followShow(tab) {
 async function visitTheSite() {
   record.siteAddress = server.address;
   if (plan.lighthouse) record.lighthouse = await lighthouse(server.address);
-  await tab.goto(server.address);
+  const address = server.address + (plan.query ?? '');
+  await tab.goto(address);
   record.workerReady = await tab.evaluate(`Promise.race([
     navigator.serviceWorker.ready.then(() => true),
     new Promise(resolve => setTimeout(() => resolve(false), 20000))])`);
@@ -258,7 +305,7 @@ async function visitTheSite() {
   server.process.kill();
   await new Promise(resolve => server.process.once('exit', resolve));
   record.offline = true;
-  await (settle ? tab.goto(server.address) : tab.reload());
+  await (settle ? tab.goto(address) : tab.reload());
   if (plan.update) record.update.offline = await tab.evaluate(kWhichBuild);
 }
 
@@ -314,6 +361,36 @@ async function lighthouse(address) {
     failed,
     seo: lhr.categories.seo.auditRefs.map(ref => ref.id),
     runtimeError: lhr.runtimeError?.message ?? null,
+  };
+}
+
+// The debrief's lists as a screen reader meets them, in the browser's accessibility tree: each
+// list's name and the names of its items.
+async function debriefLists() {
+  const lists = [];
+  const walk = node => {
+    if (node.role === 'list') {
+      lists.push({name: node.name, items: (node.children ?? []).map(item => item.name ||
+          (item.children ?? []).map(child => child.name).join(''))});
+    }
+    for (const child of node.children ?? []) walk(child);
+  };
+  walk(await tab.accessibility({interestingOnly: false}));
+  return lists;
+}
+
+// Lighthouse's judgement of the page as it stands (a snapshot: it neither loads nor reloads it).
+async function lighthouseSnapshot() {
+  const {snapshot} = await import('lighthouse');
+  const {lhr} = await snapshot(tab.page, {config: {
+    extends: 'lighthouse:default',
+    settings: {onlyCategories: ['accessibility', 'best-practices'], formFactor: 'desktop',
+               screenEmulation: {disabled: true}},
+  }});
+  return {
+    scores: Object.fromEntries(Object.entries(lhr.categories).map(([id, {score}]) => [id, score])),
+    failed: Object.values(lhr.audits)
+        .filter(audit => audit.score !== null && audit.score < 1).map(audit => audit.id),
   };
 }
 
