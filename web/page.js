@@ -420,7 +420,7 @@ const Page = {
     clearTimeout(this.waiter?.timer);
     this.waiter = null;
     clearTimeout(this.nextShow);
-    this.end.hidden = true;
+    document.getElementById('end').hidden = true;  // also before start has found it
     this.keepAwake(false);
     console.error('qorvelin: ' + message);
   },
