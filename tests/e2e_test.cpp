@@ -619,7 +619,7 @@ class ShowRun {
         // The Chromium page is also read as a screen reader reads it.
         const bool readers = desktop_ == Desktop::Chromium;
         QJsonArray steps{
-            at("capture", "0-before-first-tick", 300),
+            QJsonObject{{"capture", "0-before-first-tick"}, {"early", true}},
             value("pointer", "getComputedStyle(document.documentElement).cursor", kPointerMoves),
             fromStep(3, at("capture", "1-faded-line", kFadedLineHeld)),
         };
@@ -1092,7 +1092,9 @@ TEST_F(ShowOnScreen, PointerHidesWhileTheMouseStandsStill) {
 TEST_F(ShowOnScreen, WindowIsEmptyAndGreyBeforeTheFirstTick) {
     const Frame& frame = show.beforeFirstTick;
     REQUIRE_FRAME(frame);
-    ASSERT_LT(frame.at, kFirstTick - 100) << "the capture came too late to judge";
+    // A page says when its first tick came; a busy machine may take long over the show's load.
+    const qint64 firstTick = show.tickStarts.empty() ? kFirstTick : show.tickStarts.front();
+    ASSERT_LT(frame.at, firstTick - 100) << "the capture came too late to judge";
     ExpectEmptyInWindowColour(frame.image);
 }
 

@@ -8,6 +8,8 @@
 // The plan: {engine, page, query, width, height, hideFonts, touch, site, screen, lighthouse,
 // out, steps: [...] or faults: [...]}, each step one of
 //   {capture: NAME, at}                one screenshot
+//   {capture: NAME, early: true}       one screenshot as soon as the page is there, before the
+//                                      show has loaded (however long its load takes)
 //   {burst: NAME, from, until}         screenshots one after another
 //   {quiet: NAME, from, until}         counts the pumps in that span (where a trace can be set)
 //   {value: NAME, expression, at}      what an expression gives in the page
@@ -99,6 +101,9 @@ async function play() {
   } else {
     await tab.goto(fileUrl(plan.page) + (plan.query ?? ''));
   }
+  const early = plan.steps.find(step => step.early);
+  const earlyAt = Date.now();
+  const earlyShot = early && await tab.screenshot();
   const {marks, loadAt, now, moment: showMoment, waitUntil} = await followShow(tab);
   const moment = (at, after) => after === 'key' ? at + record.keyAt : showMoment(at, after);
   let shots = 0;
@@ -109,8 +114,16 @@ async function play() {
     return {file, at};
   };
 
+  if (early) {
+    const file = `${early.capture}-${String(++shots).padStart(3, '0')}.png`;
+    fs.writeFileSync(path.join(plan.out, file), earlyShot);
+    record.frames[early.capture] = {file, at: now() - (Date.now() - earlyAt)};
+  }
+
   for (const step of plan.steps) {
-    if (step.capture) {
+    if (step.early) {
+      continue;
+    } else if (step.capture) {
       await waitUntil(await moment(step.at, step.after));
       record.frames[step.capture] = await capture(step.capture);
     } else if (step.burst) {
