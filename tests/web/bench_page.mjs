@@ -21,7 +21,6 @@ const [page, figuresPath, slowdownArgument = '1'] = process.argv.slice(2);
 const slowdown = Number(slowdownArgument);
 const keyPressIntoWaitMs = 3000;
 const latePeriodMs = 6;
-const drawPeriodMs = 5;
 
 // The show's timeline, as the desktop's benchmark has it.
 const {stepOnsetsMs: onsets, showEndMs, keyWaitStep, keyWaitBeginsMs: keyWaitFirstPumpMs} =
@@ -83,9 +82,10 @@ for (const [event, at, idle] of all) {
 // Steps 14 onwards come as long after the key's own moment as after the wait's first pump by
 // the timeline.
 const keyWait = keyAt - load - keyWaitFirstPumpMs;
-// The wait's first pump on the grid of the step's first draw, and the pump the key ended it in.
+// The wait begins as the pump of the step's 105th and last draw returns (counted, not timed: a
+// late draw starts a new grid, and the rest of the step comes that much later); the key ends it.
 const pumpsOfKeyWaitStep = pumps.filter(pump => pump.step === keyWaitStep);
-const waitStarted = pumpsOfKeyWaitStep[0].at + 104 * drawPeriodMs;
+const waitStarted = pumpsOfKeyWaitStep[104].at;
 const keyAnswered = pumpsOfKeyWaitStep.find(pump => pump.at >= keyAt)?.at ?? Infinity;
 const pumpsBeyondTheWaitingOne =
     pumpsOfKeyWaitStep.filter(pump => pump.at > waitStarted && pump.at < keyAnswered).length;
