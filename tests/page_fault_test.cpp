@@ -124,7 +124,7 @@ const std::vector<FaultCase>& Cases() {
          .at = kKeyAfterWaitBegins,
          .after = static_cast<int>(kKeyWaitStep),
          .then = "key"},
-        {.name = "PageShowEnded",
+        {.name = "PageShowOver",
          .breaks = {{"HTMLElement.prototype.focus"}},
          .at = 4000,
          .after = kEndStep,

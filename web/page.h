@@ -41,7 +41,7 @@ void PageSay(const char16_t* line, int length);
 void PageKeepAwake(int wanted);
 // The show came to its end: the page offers to play it again (its replay button), with a new
 // deal, and to show its two rows side by side (the debrief).
-void PageShowEnded();
+void PageShowOver();
 // In the debrief, card `slot` is the next of the cards that screen readers hear listed under
 // row `row` (0 for the first row).
 void PageListCard(int row, int slot);

@@ -123,7 +123,7 @@ void WebStage::ShowOver() {
     }
     if (ShowOutcome() == Outcome::Ended) {
         PageTrace("end", 0);
-        PageShowEnded();
+        PageShowOver();
     }
 }
 
