@@ -23,7 +23,8 @@ TEST(ShowFace, HoldsEveryCharacterTheShowTypesAndItsPageShows) {
     EXPECT_NE(face.familyName(), "Noto Sans CJK TC") << "an installed family of the same name";
     QFile pageWords(QORVELIN_PAGE_WORDS);
     ASSERT_TRUE(pageWords.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(pageWords.readAll()).trimmed();
+    // One line of words a line.
+    QString text = QString::fromUtf8(pageWords.readAll()).split(u'\n').join(QString());
     ASSERT_FALSE(text.isEmpty());
     for (const std::u16string& message : ShowMessages()) {
         text += QString::fromStdU16String(message);
