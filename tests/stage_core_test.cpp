@@ -128,6 +128,33 @@ TEST(StageCoreWaits, AClosedWindowDestroysTheWaitingStepWithTheTasksItAwaits) {
     EXPECT_EQ(stage.failure, "");
 }
 
+// A step that has fallen behind (a draw took longer than the grid allows) makes the delay up:
+// its pumps go on at once, without the stage's loop in between, until its time has caught up
+// with the clock; the next pump waits on the grid, and a close that came meanwhile is obeyed
+// there.
+TEST(StageCoreWaits, LatePumpsGoOnAtOnceUntilTheStepHasCaughtUp) {
+    RecordingStage stage;
+    bool drewOn = false;
+    stage.CloseAt(110);
+    EXPECT_EQ(Play(
+                  [&](RecordingStage& s, int /*tick*/) -> ShowTask {
+                      co_await s.DoEvents();  // at 100, on time
+                      s.Print(u"現");
+                      s.now += 12;            // that draw took 12 ms
+                      co_await s.DoEvents();  // 105's draw, at once
+                      s.Print(u"在");
+                      co_await s.DoEvents();  // 110's, at once
+                      drewOn = true;
+                      co_await s.DoEvents();  // 115's waits; the close at 110 comes first
+                      ADD_FAILURE() << "the show went on after the close";
+                  },
+                  stage),
+              StageCore::Outcome::Ended);
+    EXPECT_TRUE(drewOn) << "a late pump went through the loop, where the close came first";
+    EXPECT_EQ(stage.pumpReturns, (std::vector<std::int64_t>{100, 112, 112}));
+    EXPECT_EQ(stage.now, 112);
+}
+
 // During a step, keys wait for its next pump and reach the show in the order they came, also
 // those typed in a sleep; a pump with nothing new to show waits for a key and goes on at its
 // moment. Between steps a key reaches the show at once.
