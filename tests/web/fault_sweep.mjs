@@ -41,8 +41,12 @@ function watchThePage() {
 // In the page: `owner[member]` fails as `how` says, and the moment it first fails is kept.
 function breakMember(owner, member, {as, nth, every}) {
   if (as === 'absent') {
-    delete owner[member];
-    window.qorvelinFaultAt = performance.now();
+    // Gone, as far as the page can tell; the fault comes when it first looks, not when the
+    // document began to load.
+    Object.defineProperty(owner, member, {configurable: true, get() {
+      window.qorvelinFaultAt ??= performance.now();
+      return undefined;
+    }});
     return;
   }
   let calls = 0;
