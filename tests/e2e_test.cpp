@@ -1292,10 +1292,11 @@ TEST_F(ShowOnScreen, EndsWithStatusZeroAfterHoldingTheLastLines) {
     EXPECT_EQ(show.exitCode, 0);
     ASSERT_GE(show.lastChangeAt, 0);
     const qint64 hold = show.exitAt - show.lastChangeAt;
+    // Lateness, as everywhere: a busy machine stretches the end (its screenshots, taken one
+    // after another to find the last change, and the program's exit): 0.75 s on a desktop
+    // with a compile beside it, 0.43 s in Firefox.
     EXPECT_GT(hold, kHoldAfterLastChange - kEarly);
-    // Firefox's screenshots, taken one after another to find the last change, hold its page's
-    // timers up: there the last pause has ended up to 0.6 s late.
-    EXPECT_LT(hold, kHoldAfterLastChange + (desktop == Desktop::Firefox ? kLate : kEarly));
+    EXPECT_LT(hold, kHoldAfterLastChange + kLate);
     const qint64 afterKey = show.exitAt - show.keyAt;
     EXPECT_GT(afterKey, kEndAfterKey - kEarly);
     EXPECT_LT(afterKey, kEndAfterKey + kLate);
