@@ -7,9 +7,8 @@
 // What the show awaits of its stage: a pump, a sleep, or the end. Awaiting one suspends the
 // show, and the stage resumes it once the wait is over: a pump at the draw grid's next moment,
 // with the keys that came delivered first (at once, when that moment has passed); a sleep at its
-// end. The end never resumes it: the
-// stage destroys the suspended show instead, as it does when the window closes or something
-// fails.
+// end. The end never resumes it: the stage destroys the suspended show instead, as it does when
+// the window closes or something fails.
 class [[nodiscard]] StageWait {
   public:
     enum class Kind { Pump, Sleep, End };

@@ -47,8 +47,8 @@ namespace {
 // coming and going.
 //
 // The opening zoom leaves the window black until step 1 types its line, which stands still
-// until step 2. The first row comes under step 10's line, which both stand still until step
-// 11, which types over the row.
+// until step 2. The first row comes under step 10's line; both stand still until step 11
+// types over the row.
 constexpr qint64 kZoomEnds = 2275;
 constexpr qint64 kStepOne = kStepOnsetsMs[1];
 constexpr qint64 kStepOneTyped = 4075;

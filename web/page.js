@@ -165,6 +165,14 @@ const Page = {
     this.end.classList.add('under');
   },
 
+  // The buttons at the end go, and with them the focus: keys reach the page again at once, not
+  // a hidden button. (Also before start has found them: a failure may come first.)
+  hideEnd() {
+    const end = document.getElementById('end');
+    if (end.contains(document.activeElement)) document.activeElement.blur();
+    end.hidden = true;
+  },
+
   // Card `slot` as the next item of the debrief's list `row` (0: the first row), named as the
   // card is.
   listCard(row, slot) {
@@ -176,7 +184,7 @@ const Page = {
   // A new show, with a new deal, in place of the end and the debrief.
   again() {
     clearTimeout(this.nextShow);
-    this.end.hidden = true;
+    this.hideEnd();
     this.end.classList.remove('under');
     document.getElementById('reveal').hidden = false;
     document.getElementById('debrief').hidden = true;
@@ -420,7 +428,7 @@ const Page = {
     clearTimeout(this.waiter?.timer);
     this.waiter = null;
     clearTimeout(this.nextShow);
-    document.getElementById('end').hidden = true;  // also before start has found it
+    this.hideEnd();
     this.keepAwake(false);
     console.error('qorvelin: ' + message);
   },
