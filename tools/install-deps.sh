@@ -134,6 +134,10 @@ else
 fi
 
 echo "install-deps: installing$missing"
+# A dpkg run that was cut off (a machine image taken in the middle of one, a lost power)
+# leaves its work half done, and apt-get then refuses to install anything until it is
+# finished; finishing it is what apt-get asks for, and does nothing when there is none.
+$as_root dpkg --configure -a
 $as_root apt-get update
 # shellcheck disable=SC2086  # the list is meant to split into words
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
