@@ -130,7 +130,8 @@ const std::vector<FaultCase>& Cases() {
          .after = kEndStep,
          .keyWaitEnds = true},
         // After the end: the debrief's lists and buttons, and an exhibit's next show, which its
-        // timer starts 20 s after the end.
+        // timer starts 20 s after the end; broken 5 s before, so that a busy machine's late
+        // break still comes first.
         {.name = "PageListCard",
          .breaks = {{"Document.prototype.createElement"}},
          .at = kEndAfterItsStep + 500,
@@ -145,7 +146,7 @@ const std::vector<FaultCase>& Cases() {
          .keyWaitEnds = true},
         {.name = "the exhibit's next show",
          .breaks = {{"Page.again"}},
-         .at = kEndAfterItsStep + page::kExhibitDebriefMs - 500,
+         .at = kEndAfterItsStep + page::kExhibitDebriefMs - 5000,
          .after = kEndStep,
          .query = "?exhibit",
          .keyWaitEnds = true},

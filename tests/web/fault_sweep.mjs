@@ -25,7 +25,9 @@ import path from 'node:path';
 import {fileUrl} from './browsers.mjs';
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, Math.max(0, ms)));
-const kLineWithinMs = 5000;
+// How long a case waits for its outcome after the break, which may come seconds before the
+// broken call (an exhibit's next show).
+const kLineWithinMs = 10000;
 const kQuietMs = 1000;
 
 // In the page, before it loads: the stage's trace, and the moment the failure line shows.
