@@ -49,15 +49,15 @@ set_tests_properties(page_chromium page_firefox page_webkit site_chromium page_f
     LABELS "e2e;web" TIMEOUT 300 RESOURCE_LOCK browser)
 
 # The runs that load the machine most never play side by side: the faults' dozen programs on
-# their X displays (faults_on_x), the page's two busiest runs, the whole show with its replay
-# and the fault sweep, and sway's software-rendered show take the lock `heavy` too. The fault
-# sweep, a dozen tabs at once, loads it most: it plays beside no other show at all (it takes
-# `desktop` as well), since a program starved by it falls behind its timeline. A run's
-# cost is about its length in seconds, so that a clean build's first ctest already plays the
-# busy ones apart, with the lighter ones beside them; of those, WebKit's comes first, to play
-# beside the faults' programs, and Firefox's, whose hidden tab is timed closest, last.
+# their X displays (faults_on_x), the page's whole show with its replay, and sway's
+# software-rendered show take the lock `heavy` too. The busiest of all, the fault sweep's dozen
+# tabs at once, plays beside no other show (it takes `desktop` as well as `browser`), since a
+# program starved by it falls behind its timeline. A run's cost is about its length in
+# seconds, so that a clean build's first ctest already plays the busy ones apart, with the
+# lighter ones beside them; of those, WebKit's comes first, to play beside the faults'
+# programs, and Firefox's, whose hidden tab is timed closest, last.
 set_tests_properties(page_chromium PROPERTIES RESOURCE_LOCK "browser;heavy")
-set_tests_properties(page_faults PROPERTIES RESOURCE_LOCK "browser;desktop;heavy")
+set_tests_properties(page_faults PROPERTIES RESOURCE_LOCK "browser;desktop")
 set_tests_properties(e2e_wayland PROPERTIES RESOURCE_LOCK "desktop;heavy" COST 85)
 set_tests_properties(page_chromium PROPERTIES COST 82)
 set_tests_properties(e2e e2e_projector page_faults PROPERTIES COST 80)

@@ -71,7 +71,7 @@ EM_JS(void, PageSay, (const char16_t* line, int length), {
 
 EM_JS(void, PageKeepAwake, (int wanted), { Page.keepAwake(wanted !== 0); });
 
-EM_JS(void, PageShowOver, (), { Page.showEnded(); });
+EM_JS(void, PageShowOver, (), { Page.showOver(); });
 
 EM_JS(void, PageListCard, (int row, int slot), { Page.listCard(row, slot); });
 

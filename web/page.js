@@ -133,7 +133,7 @@ const Page = {
   // The show came to its end: one button plays it again, the other shows its two rows side by
   // side (Enter presses the first). An exhibit shows the rows by itself for a while, and then
   // plays again.
-  showEnded() {
+  showOver() {
     this.playing = false;
     this.end.hidden = false;
     document.getElementById('replay').focus();
