@@ -1,21 +1,23 @@
 # Qorvelin's everyday commands, over the builds that CMakePresets.json describes
-# (`cmake --list-presets`): `make run` plays the show, `make check` runs every test. Each
-# first installs the Debian packages it needs that are missing (the parts of
-# tools/install-deps.sh it names), then configures its preset's folder, build/PRESET, the
-# first time, and builds it.
+# (`cmake --list-presets`): `make run` plays the show, `make check` runs every test and `make
+# test` the fast ones. Each but `make test` first installs the Debian packages it needs that are
+# missing (the parts of tools/install-deps.sh it names), then configures its preset's folder,
+# build/PRESET, the first time, and builds it.
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
 .DEFAULT_GOAL := help
-.PHONY: help run web serve check bench bench-web lint asan package release-build dist \
+.PHONY: help run web serve check test bench bench-web lint asan package release-build dist \
 	check-reproducible check-tag check-dist release-notes format format-check clean
 
 INSTALL := sh tools/install-deps.sh
 # The release's version, as the project states it once.
 VERSION := $(file <VERSION)
 JOBS := $(shell nproc)
+# CTest's slots are quarters of a core (tests/CMakeLists.txt).
+TEST_SLOTS := $(shell echo $$((4 * $(JOBS))))
 DIST := dist
-NODE_PACKAGES := tests/web/node_modules/.package-lock.json
+NODE_PACKAGES := node_modules/.package-lock.json
 # The project's own C++, for the formatter.
 CXX_FILES = $(shell find app stage show web assets tools tests bench -type f \
 	\( -name '*.cpp' -o -name '*.h' \) -not -path '*/node_modules/*' | sort)
@@ -29,6 +31,7 @@ help:
 	@echo "make web           build the web page, build/web/qorvelin.html, and the site, build/web/site/"
 	@echo "make serve         serve the site at http://localhost:8000/"
 	@echo "make check         build the program, the page and the release, and run every test"
+	@echo "make test          the fast tests alone, in a build that make check has set up"
 	@echo "make bench         build and run the benchmark, results in build/play/bench.json"
 	@echo "make bench-web     play the page in Chromium and measure it, results in build/web/bench.json"
 	@echo "make lint          clang-tidy and cppcheck over the project's sources"
@@ -58,9 +61,9 @@ serve: web
 	python3 web/serve_site.py build/web/site --port 8000
 
 # The node packages that drive the browsers and lint the workflows, as the lockfile pins them.
-$(NODE_PACKAGES): tests/web/package-lock.json
+$(NODE_PACKAGES): package-lock.json
 	@$(INSTALL) node
-	cd tests/web && npm ci
+	npm ci
 
 # The release's build is configured anew each time, so that its metadata carries the source's
 # date.
@@ -69,10 +72,16 @@ release-build:
 	cmake --preset release
 	cmake --build --preset release
 
+# Both tiers of tests: the fast one and the real worlds, with the release's.
 check: web release-build $(NODE_PACKAGES)
 	@$(INSTALL) play test-libs tests page-tests release
 	@$(call build,dev)
-	ctest --preset dev --parallel $(JOBS)
+	ctest --preset dev --parallel $(TEST_SLOTS)
+
+# The fast tier alone, after every edit: it builds what changed and installs nothing.
+test:
+	@$(call build,dev)
+	ctest --preset fast --parallel $(TEST_SLOTS)
 
 # The benchmark plays one show on a private X server with a window manager, as on a desktop;
 # `make bench BENCH_SCREEN=1024x768` plays it on a screen narrower than the show, scaled.
@@ -88,7 +97,7 @@ bench:
 BENCH_CPU_SLOWDOWN := 1
 bench-web: web $(NODE_PACKAGES)
 	@$(INSTALL) page-tests
-	node tests/web/bench_page.mjs build/web/qorvelin.html build/web/bench.json $(BENCH_CPU_SLOWDOWN)
+	node bench/bench_page.mjs build/web/qorvelin.html build/web/bench.json $(BENCH_CPU_SLOWDOWN)
 
 # clang-tidy over the compile databases of the program with its tests and of the page, then
 # cppcheck (tools/lint.py); they read every source with its build's flags, so both are built.
@@ -97,12 +106,12 @@ lint: web $(NODE_PACKAGES)
 	@$(INSTALL) play test-libs lint
 	@$(call build,dev)
 	python3 tools/lint.py build/dev build/web
-	node tests/web/lint_workflows.mjs .github/workflows
+	node tools/lint_workflows.mjs .github/workflows
 
 asan:
 	@$(INSTALL) play test-libs
 	@$(call build,asan)
-	ctest --preset asan
+	ctest --preset asan --parallel $(TEST_SLOTS)
 
 package:
 	@$(INSTALL) play package
@@ -137,7 +146,7 @@ release-notes:
 # time zones and locales; the two must be the same bytes. Where not, diffoscope says where.
 check-reproducible:
 	@$(INSTALL) play package web release reproducible
-	bash tests/reproducible_test.sh
+	bash tests/release/reproducible_test.sh
 
 format:
 	@$(INSTALL) format

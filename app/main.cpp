@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/marks_file.h"
 #include "show/form1.h"
 #include "stage/qt/failure_report.h"
 #include "stage/qt/qt_stage.h"
@@ -61,7 +62,10 @@ void SetIdentity() {
 }
 
 int PlayTheShow() {
+    // For tests and benchmarks: the moments of the show, written to the file this names.
+    const std::unique_ptr<MarksFile> marks = MarksFile::Asked("QORVELIN_MARKS");
     QtStage stage;
+    stage.SetTrace(marks.get());
     Form1 form(stage);
     return stage.Play(form);
 }

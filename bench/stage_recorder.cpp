@@ -2,8 +2,32 @@
 
 #include <sys/resource.h>
 
-void StageRecorder::LoadReturned() {
-    loadReturned = Clock::now();
+void StageRecorder::Mark(StageMark mark, int detail) {
+    switch (mark) {
+        case StageMark::Load:
+            loadReturned = Clock::now();
+            break;
+        case StageMark::Tick:
+            TickStarted();
+            break;
+        case StageMark::Pump:
+            PumpReturned(detail != 0);
+            break;
+        case StageMark::Sleep:
+            lastWasPump_ = false;
+            break;
+        case StageMark::Paint:
+            if (!painted_) {
+                painted_ = true;
+                firstPainted = Clock::now();
+            }
+            break;
+        case StageMark::Said:
+        case StageMark::Key:
+        case StageMark::Cards:
+        case StageMark::End:
+            break;
+    }
 }
 
 void StageRecorder::TickStarted() {
@@ -19,17 +43,6 @@ void StageRecorder::PumpReturned(bool waitedForAnEvent) {
     lastWasPump_ = true;
     if (onPump) {
         onPump(pumps.back());
-    }
-}
-
-void StageRecorder::SleepReturned() {
-    lastWasPump_ = false;
-}
-
-void StageRecorder::FirstPainted() {
-    if (!painted_) {
-        painted_ = true;
-        firstPainted = Clock::now();
     }
 }
 

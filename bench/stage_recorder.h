@@ -29,15 +29,14 @@ class StageRecorder : public StageTrace {
     std::function<void(int tick)> onTick;
     std::function<void(const Pump&)> onPump;
 
-    void LoadReturned() override;
-    void TickStarted() override;
-    void PumpReturned(bool waitedForAnEvent) override;
-    void SleepReturned() override;
-    void FirstPainted() override;
+    void Mark(StageMark mark, int detail) override;
 
     int CurrentTick() const { return static_cast<int>(tickStarts.size()) - 1; }
 
   private:
+    void TickStarted();
+    void PumpReturned(bool waitedForAnEvent);
+
     bool lastWasPump_ = false;
     bool painted_ = false;
 };

@@ -27,6 +27,8 @@ bool ShowClock::StartStep(Ms now) {
 
 ShowClock::Ms ShowClock::Pump(Ms now) {
     changed_ = false;
+    // A draw has until its pump's slot: only what comes after that is lag.
+    show_ = std::max(show_, std::min(nextPumpSlot_, now));
     const Ms called = ShowTime(now);
     if (called >= nextPumpSlot_) {
         nextPumpSlot_ = called + kDrawPeriod;
@@ -57,8 +59,9 @@ ShowClock::Ms ShowClock::ShowTime(Ms now) {
     if (makingUpAll_ && seen_ && show_ >= giveUpBefore) {
         makingUpAll_ = false;  // caught up
     }
-    if (!makingUpAll_) {
-        show_ = std::max(show_, giveUpBefore);
+    if (!makingUpAll_ && show_ < giveUpBefore) {
+        givenUp_ += giveUpBefore - show_;
+        show_ = giveUpBefore;
     }
     return show_;
 }

@@ -12,9 +12,9 @@
 // The show's own time. Drawing counts as taking no time: a draw or a pump that comes late does
 // not push back the draws, steps and pauses after it, which make the delay up. The show's time
 // never falls more than kMaxLag behind the clock while someone sees the stage; what the screen
-// loses beyond that is given up. While nobody sees it (a hidden browser tab, whose timers the
-// browser slows), nothing is given up, so that once it is seen again the show is where its
-// timeline says. Between steps the show's time is the clock's.
+// loses beyond that is given up, and counted. While nobody sees it (a hidden browser tab, whose
+// timers the browser slows), nothing is given up, so that once it is seen again the show is where
+// its timeline says. Between steps the show's time is the clock's.
 //
 // Pumps return on a grid of kDrawPeriod: consecutive pumps return one period apart without
 // drift, and a pump that comes later than its slot returns at once and starts a new grid. A
@@ -56,6 +56,8 @@ class ShowClock {
 
     // The show's time at `now`.
     Ms ShowTime(Ms now);
+    // All the time the show has given up so far: how much later than its timeline it is.
+    Ms GivenUp() const { return givenUp_; }
 
   private:
     std::int32_t interval_ = 0;
@@ -67,4 +69,5 @@ class ShowClock {
     bool seen_ = true;
     // Set while lag that arose unseen is still to be made up.
     bool makingUpAll_ = false;
+    Ms givenUp_{0};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <exception>
 #include <utility>
 
@@ -19,8 +20,10 @@ class [[nodiscard]] ShowTask {
     ShowTask() = default;
     ShowTask(ShowTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     ShowTask& operator=(ShowTask&& other) noexcept {
-        ShowTask gone(std::move(*this));
-        handle_ = std::exchange(other.handle_, {});
+        if (this != &other) {
+            ShowTask gone(std::move(*this));
+            handle_ = std::exchange(other.handle_, {});
+        }
         return *this;
     }
     ShowTask(const ShowTask&) = delete;
@@ -37,6 +40,7 @@ class [[nodiscard]] ShowTask {
     // coroutine straight on to the next, so each goes back to who resumed it.)
     bool await_ready() const noexcept { return false; }
     bool await_suspend(coro::coroutine_handle<> awaiter) {
+        assert(handle_ && "an empty task is awaited");
         promise_type& promise = handle_.promise();
         promise.awaiter = awaiter;
         promise.starting = true;

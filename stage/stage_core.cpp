@@ -1,8 +1,14 @@
 #include "stage/stage_core.h"
 
+#include <algorithm>
+#include <cassert>
 #include <exception>
 #include <stdexcept>
 #include <utility>
+
+bool StageWait::await_suspend(coro::coroutine_handle<> show) const {
+    return stage_->Suspend(*this, show);
+}
 
 void StageCore::SetBackColor(Color color) {
     drawing_.SetBackColor(color);
@@ -21,6 +27,11 @@ void StageCore::Print(const std::u16string& text) {
         Paint(*stroke);
     }
     clock_.Changed();
+}
+
+void StageCore::Announce(const std::u16string& line) {
+    MarkMoment(StageMark::Said);
+    Say(line);
 }
 
 CardPane& StageCore::Picture1(std::int16_t index) {
@@ -43,14 +54,15 @@ void StageCore::Load(FormEvents& form) {
     if (Ending()) {
         return;
     }
-    if (trace_ != nullptr) {
-        trace_->LoadReturned();
-    }
+    cardsMarked_ = CardsShowing();
+    Mark(StageMark::Load);
     Schedule();
 }
 
+// The stage's loop never runs while a step does: a step only ever waits by suspending.
 void StageCore::Wake() {
-    if (form_ == nullptr || running_) {
+    assert(!running_);
+    if (form_ == nullptr) {
         return;
     }
     if (wait_) {
@@ -65,22 +77,12 @@ void StageCore::Wake() {
     Schedule();
 }
 
-void StageCore::Tick() {
-    if (form_ == nullptr || running_) {
-        return;
-    }
-    StartStep();
-    Schedule();
-}
-
 void StageCore::KeyTyped(char16_t code, ShowClock::Ms at) {
+    assert(!running_);
     if (form_ == nullptr) {
         return;
     }
     keys_.push_back({code, at});
-    if (running_) {
-        return;
-    }
     if (!InStep()) {
         DeliverKeys();
     } else if (wait_ && !wait_->until) {
@@ -106,9 +108,7 @@ void StageCore::StartStep() {
         return;
     }
     StepStarting();
-    if (trace_ != nullptr) {
-        trace_->TickStarted();
-    }
+    MarkMoment(StageMark::Tick);
     Attempt([this] { step_ = form_->Timer1_Timer(); });
     if (!Ending()) {
         Run(step_.Start());
@@ -151,8 +151,8 @@ void StageCore::Resume(const Wait& wait) {
         if (!PumpReturns(wait)) {
             return;
         }
-    } else if (trace_ != nullptr) {
-        trace_->SleepReturned();
+    } else {
+        Mark(StageMark::Sleep);
     }
     Run(wait.show);
 }
@@ -162,9 +162,8 @@ bool StageCore::PumpReturns(const Wait& pump) {
     if (Ending()) {
         return false;
     }
-    if (trace_ != nullptr) {
-        trace_->PumpReturned(pump.waitedForAnEvent);
-    }
+    MarkCards();
+    Mark(StageMark::Pump, pump.waitedForAnEvent ? 1 : 0);
     return true;
 }
 
@@ -178,16 +177,36 @@ void StageCore::Run(coro::coroutine_handle<> show) {
         clock_.EndStep();
         const ShowTask ended = std::move(step_);
         Attempt([&ended] { ended.RethrowIfFailed(); });
+        // Keys typed during the step's last wait reach the show between the steps.
+        if (!Ending()) {
+            DeliverKeys();
+        }
     }
 }
 
 void StageCore::DeliverKeys() {
     for (const Key& key : std::exchange(keys_, {})) {
         auto keyAscii = static_cast<std::int16_t>(key.code);
+        MarkMoment(StageMark::Key);
         Attempt([this, &keyAscii] { form_->Form_KeyPress(keyAscii); });
         if (Ending()) {
             return;
         }
+    }
+}
+
+int StageCore::CardsShowing() {
+    int showing = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        showing += Pane(slot).Visible() ? 1 : 0;
+    }
+    return showing;
+}
+
+void StageCore::MarkCards() {
+    if (const int showing = CardsShowing(); showing != cardsMarked_) {
+        cardsMarked_ = showing;
+        Mark(StageMark::Cards, showing);
     }
 }
 
@@ -219,6 +238,9 @@ void StageCore::Fail(const std::string& what) {
 void StageCore::Stop() {
     if (form_ == nullptr) {
         return;
+    }
+    if (outcome_ == Outcome::Ended) {
+        MarkMoment(StageMark::End);
     }
     form_ = nullptr;
     wait_.reset();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stage/form_events.h"
+#include "stage/placed_pane.h"
 #include "stage/show_clock.h"
 #include "stage/show_random.h"
 #include "stage/show_task.h"
@@ -27,10 +28,16 @@
 // tests' virtual time): it tells the time, draws, holds the card panes and says what failed.
 //
 // Keys (KeyTyped) reach the show at once between steps; during a step they wait for its next
-// pump, in the order they came. A pump with nothing new to show waits for a key rather than a
-// moment. The show ends when it awaits End, when the stage ends it (its window closed), or when
-// a handler fails: a suspended step is then destroyed, never resumed.
-class StageCore : public StageServices, private StageWait::Stage {
+// pump, in the order they came, and those still waiting when a step ends reach the show before
+// the next step starts. A pump with nothing new to show waits for a key rather than a moment.
+// The show ends when it awaits End, when the stage ends it (its window closed), or when a
+// handler fails: a suspended step is then destroyed, never resumed.
+//
+// The core marks what happens on a trace, where one is set (stage_trace.h): the load, each
+// step's start, every pump and sleep that gives the show back, each line the show completes,
+// every key the show gets, each change of the cards on the screen (at the pump that shows it)
+// and the end.
+class StageCore : public StageServices {
   public:
     enum class Outcome {
         Ended,  // the show came to its end, or its window was closed
@@ -38,7 +45,7 @@ class StageCore : public StageServices, private StageWait::Stage {
     };
     static constexpr int kSlotCount = 18;
 
-    // Watches the stage's timing; null, the default, for none.
+    // Watches the show on the stage; null, the default, for none.
     void SetTrace(StageTrace* trace) { trace_ = trace; }
     const TextDrawing& Drawing() const { return drawing_; }
     // How the show ends, once it is to end.
@@ -53,6 +60,8 @@ class StageCore : public StageServices, private StageWait::Stage {
     void SetBackColor(Color color) override;
     void Cls() override;
     void Print(const std::u16string& text) override;
+    // Marks the line, and has the stage say it.
+    void Announce(const std::u16string& line) final;
     // The pane is fetched to be moved, shown or hidden.
     CardPane& Picture1(std::int16_t index) override;
     void SetInterval(std::int32_t ms) override;
@@ -74,7 +83,10 @@ class StageCore : public StageServices, private StageWait::Stage {
     virtual void WakeAt(std::optional<ShowClock::Ms> at) = 0;
     virtual void Erase() = 0;
     virtual void Paint(const TextStroke& stroke) = 0;
-    virtual CardPane& Pane(int slot) = 0;
+    // Tells a complete line to whoever hears the show rather than sees it, where the stage has a
+    // screen reader to tell; by default nobody.
+    virtual void Say(const std::u16string& /*line*/) {}
+    virtual PlacedPane& Pane(int slot) = 0;
     // A step is about to start.
     virtual void StepStarting() {}
     // The show is over (ShowOutcome() says how): nothing of it runs any more.
@@ -86,8 +98,6 @@ class StageCore : public StageServices, private StageWait::Stage {
     void Load(FormEvents& form);
     // The moment asked for by WakeAt has come: the waiting step goes on, or the next one starts.
     void Wake();
-    // Timer1 ticks now: the next step starts, unless one runs.
-    void Tick();
     // A key typed at `at`, with its first UTF-16 code unit.
     void KeyTyped(char16_t code, ShowClock::Ms at);
     // The show is to end this way; the first reason stands.
@@ -99,9 +109,21 @@ class StageCore : public StageServices, private StageWait::Stage {
     bool InStep() const { return clock_.InStep(); }
     // Whether anybody sees the stage: an unseen one gives none of its lag up.
     void SetSeen(bool seen) { clock_.SetSeen(seen); }
-    StageTrace* Trace() const { return trace_; }
+    // Marks `mark` on the trace, if there is one.
+    void Mark(StageMark mark, int detail = 0) const {
+        if (trace_ != nullptr) {
+            trace_->Mark(mark, detail);
+        }
+    }
+    // Marks a moment of the show, with the time it has given up by now.
+    void MarkMoment(StageMark mark) {
+        clock_.ShowTime(Now());
+        Mark(mark, static_cast<int>(clock_.GivenUp().count()));
+    }
 
   private:
+    friend class StageWait;
+
     // A step that waits: for which wait, until when (none: for a key) and where it goes on.
     struct Wait {
         StageWait::Kind kind;
@@ -114,8 +136,8 @@ class StageCore : public StageServices, private StageWait::Stage {
         ShowClock::Ms at;
     };
 
-    // StageWait::Stage: the running step awaits its stage.
-    bool Suspend(const StageWait& wait, coro::coroutine_handle<> show) override;
+    // The running step awaits its stage: false when it goes on at once.
+    bool Suspend(const StageWait& wait, coro::coroutine_handle<> show);
 
     void StartStep();
     // The wait is over: the step goes on.
@@ -126,6 +148,9 @@ class StageCore : public StageServices, private StageWait::Stage {
     // Runs the step from `show` until it waits or ends.
     void Run(coro::coroutine_handle<> show);
     void DeliverKeys();
+    int CardsShowing();
+    // Marks how many cards show, when that changed since it was last marked.
+    void MarkCards();
     // Asks the stage for the next wake.
     void Schedule();
     // Destroys what is left of the show, and tells the stage that it is over.
@@ -142,5 +167,6 @@ class StageCore : public StageServices, private StageWait::Stage {
     ShowTask step_;
     std::optional<Wait> wait_;
     std::vector<Key> keys_;
+    int cardsMarked_ = 0;
     bool running_ = false;
 };

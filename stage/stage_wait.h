@@ -4,26 +4,18 @@
 
 #include "stage/coroutine.h"
 
+class StageCore;
+
 // What the show awaits of its stage: a pump, a sleep, or the end. Awaiting one suspends the
-// show, and the stage resumes it once the wait is over: a pump at the draw grid's next moment,
-// with the keys that came delivered first (at once, when that moment has passed); a sleep at its
-// end. The end never resumes it: the stage destroys the suspended show instead, as it does when
-// the window closes or something fails.
+// show, and the stage's core takes it over: it resumes the show once the wait is over (a pump at
+// the draw grid's next moment, with the keys that came delivered first, at once when that moment
+// has passed; a sleep at its end), or lets it go on at once. The end never resumes it: the core
+// destroys the suspended show instead, as it does when the window closes or something fails.
 class [[nodiscard]] StageWait {
   public:
     enum class Kind { Pump, Sleep, End };
 
-    // What the show awaits: the stage, which takes over the suspended show, or lets it go on at
-    // once (false).
-    class Stage {
-      public:
-        virtual bool Suspend(const StageWait& wait, coro::coroutine_handle<> show) = 0;
-
-      protected:
-        ~Stage() = default;
-    };
-
-    StageWait(Stage& stage, Kind kind, std::int32_t ms = 0)
+    StageWait(StageCore& stage, Kind kind, std::int32_t ms = 0)
         : stage_(&stage), kind_(kind), ms_(ms) {}
 
     Kind WaitKind() const { return kind_; }
@@ -31,11 +23,12 @@ class [[nodiscard]] StageWait {
     std::int32_t Ms() const { return ms_; }
 
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(coro::coroutine_handle<> show) const { return stage_->Suspend(*this, show); }
+    // Defined with the core (stage_core.cpp).
+    bool await_suspend(coro::coroutine_handle<> show) const;
     void await_resume() const noexcept {}
 
   private:
-    Stage* stage_;
+    StageCore* stage_;
     Kind kind_;
     std::int32_t ms_;
 };

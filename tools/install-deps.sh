@@ -15,7 +15,7 @@
 #   format      make format, make format-check
 #   web         building the web page (make web)
 #   page-tests  the browsers that play the page (make check, make bench-web)
-#   node        node and npm, for the node packages of tests/web that drive the browsers and
+#   node        node and npm, for the node packages (package.json) that drive the browsers and
 #               lint the workflows, where no node is installed (make check, make bench-web,
 #               make lint)
 #   bootstrap   what a bare Debian needs before the first make: make, and git for a clone

@@ -19,16 +19,10 @@
 
 namespace {
 
-// Tells a page that measures the show what the stage does.
+// Tells a page that measures the show what the stage marks.
 class TraceToThePage : public StageTrace {
   public:
-    void LoadReturned() override { PageTrace("load", 0); }
-    void TickStarted() override { PageTrace("tick", 0); }
-    void PumpReturned(bool waitedForAnEvent) override {
-        PageTrace("pump", waitedForAnEvent ? 1 : 0);
-    }
-    void SleepReturned() override { PageTrace("sleep", 0); }
-    void FirstPainted() override {}
+    void Mark(StageMark mark, int detail) override { PageTrace(MarkName(mark), detail); }
 };
 
 struct Show {

@@ -81,7 +81,7 @@ EM_JS(void, PageFail, (const char* message), { Page.fail(UTF8ToString(message));
 
 EM_JS(void, PageTrace, (const char* event, int detail), {
     const name = UTF8ToString(event);
-    if (name !== 'pump' && name !== 'sleep') performance.mark('qorvelin:' + name);
+    if (name !== 'pump' && name !== 'sleep') performance.mark('qorvelin:' + name, {detail});
     if (typeof window.qorvelinTrace === 'function') window.qorvelinTrace(name, performance.now(), detail);
 });
 // clang-format on

@@ -50,10 +50,11 @@ void PageListCard(int row, int slot);
 void PagePlaceEnd(double top);
 // One line on the page and in the console (UTF-8), and the show stops; the first one stands.
 void PageFail(const char* message);
-// Tells whoever measures the show what it did: the show's load, each step's start, the show's
-// end and the debrief are marks on the page's performance timeline ("qorvelin:tick"), and a page
-// that defines qorvelinTrace gets (event, performance.now(), detail) for every event, pumps and
-// sleeps too.
+// Tells whoever measures the show what it did: the stage's marks (stage/stage_trace.h: the
+// show's load, each step's start, each key the show gets, each change of the cards on the
+// screen, the show's end) and the debrief are marks on the page's performance timeline
+// ("qorvelin:tick", with the detail), and a page that defines qorvelinTrace gets (event,
+// performance.now(), detail) for every one of them, pumps and sleeps too.
 void PageTrace(const char* event, int detail);
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 
 const Page = {
   wakeEarlyMs: 20,
+  longestTimerMs: 250,
 
   drawing: null,  // the canvas the show's text goes on
   context: null,
@@ -242,9 +243,10 @@ const Page = {
     this.wakeShow(event.timeStamp);
   },
 
-  // Tells whoever measures the show when a key or a tap came: the event's own moment.
+  // Tells whoever measures the show when a key or a tap came to the page: the event's own
+  // moment. (The stage marks 'key' when the show gets it.)
   keyCame(event) {
-    if (typeof window.qorvelinTrace === 'function') window.qorvelinTrace('key', event.timeStamp, 0);
+    if (typeof window.qorvelinTrace === 'function') window.qorvelinTrace('input', event.timeStamp, 0);
   },
 
   // Two taps or clicks close together in time and place toggle full screen, where the browser
@@ -285,7 +287,9 @@ const Page = {
   // A timer counts whole milliseconds: it takes a wait to the last one, and messages, one after
   // the other, the rest of the way. A page that nobody talks to may have its timers come some
   // milliseconds late, so a long wait (a sleep, the time until a tick) has its timer wake it
-  // wakeEarlyMs early and goes the last stretch by messages; the draws' short waits do not.
+  // wakeEarlyMs early and goes the last stretch by messages; the draws' short waits do not. And a
+  // page that has had nothing to do for seconds may find its timer hundreds of milliseconds late
+  // (Firefox does that), so a long wait goes by timers of longestTimerMs at the most.
   waitFor(waiter, until) {
     if (this.waiter !== waiter) return;
     const left = until - performance.now();
@@ -296,7 +300,8 @@ const Page = {
       this.fromMessage(() => this.waitFor(waiter, until));
     } else {
       const onward = () => this.fromMessage(() => this.waitFor(waiter, until));
-      waiter.timer = setTimeout(onward, Math.floor(waiter.long ? left - this.wakeEarlyMs : left));
+      waiter.timer = setTimeout(onward, Math.min(this.longestTimerMs,
+                                                 Math.floor(waiter.long ? left - this.wakeEarlyMs : left)));
     }
   },
 

@@ -33,7 +33,7 @@ WebStage::WebStage() : StageCore(TextDrawing(kWindowColor, kTextColor, kDefaultP
         panes_.emplace_back(*this, slot);
         PageAddCard(slot, SpokenName(SlotCard::Of(slot)).c_str());
     }
-    Announce(u"");
+    Say(u"");
     Fit();
     while (PageNextKey() >= 0) {
         // Keys from before the show are not the show's.
@@ -49,7 +49,7 @@ void WebStage::OnWake(double inputAt) {
     Wake();
 }
 
-void WebStage::Announce(const std::u16string& line) {
+void WebStage::Say(const std::u16string& line) {
     PageSay(line.data(), static_cast<int>(line.size()));
 }
 
@@ -122,7 +122,6 @@ void WebStage::ShowOver() {
         PageKeepAwake(0);
     }
     if (ShowOutcome() == Outcome::Ended) {
-        PageTrace("end", 0);
         PageShowOver();
     }
 }

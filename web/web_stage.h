@@ -56,7 +56,6 @@ class WebStage : public StageCore {
     // StageServices
     // The browser has no maximised page; the viewport is what there is.
     void SetWindowState(int /*state*/) override {}
-    void Announce(const std::u16string& line) override;
     float Timer() override;
 
   private:
@@ -65,7 +64,8 @@ class WebStage : public StageCore {
     void WakeAt(std::optional<ShowClock::Ms> at) override;
     void Erase() override;
     void Paint(const TextStroke& stroke) override;
-    CardPane& Pane(int slot) override { return panes_[static_cast<std::size_t>(slot)]; }
+    void Say(const std::u16string& line) override;
+    PlacedPane& Pane(int slot) override { return panes_[static_cast<std::size_t>(slot)]; }
     void StepStarting() override;
     void ShowOver() override;
     void SayWhatFailed(const std::string& what) override;

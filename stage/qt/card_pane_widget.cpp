@@ -7,16 +7,10 @@
 #include "stage/qt/show_window.h"
 
 CardPaneWidget::CardPaneWidget(int slot, ShowWindow& window)
-    : QWidget(&window), slot_(slot), scale_(window.Scale()) {
+    : QWidget(&window), PlacedPane(slot), scale_(window.Scale()) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&window, &ShowWindow::ScaleChanged, this, &CardPaneWidget::SetScale);
-    Place();
-}
-
-void CardPaneWidget::Move(float left, float top) {
-    left_ = left;
-    top_ = top;
     Place();
 }
 
@@ -30,13 +24,13 @@ void CardPaneWidget::Place() {
     const auto scaled = [this](qreal logical) {
         return static_cast<int>(std::lround(logical * scale_));
     };
-    setGeometry(scaled(left_), scaled(top_), scaled(kCardWidth), scaled(kCardHeight));
+    setGeometry(scaled(Left()), scaled(Top()), scaled(kCardWidth), scaled(kCardHeight));
 }
 
 QPixmap CardPaneWidget::Image(qreal ratio) const {
     const bool dense = ratio > 1.0;
     if (image_.isNull() || (image_.devicePixelRatio() > 1.0) != dense) {
-        image_ = QPixmap(cardImageResource(slot_, dense));
+        image_ = QPixmap(cardImageResource(Slot(), dense));
         image_.setDevicePixelRatio(dense ? 2.0 : 1.0);
     }
     return image_;

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "stage/stage_services.h"
+#include "stage/placed_pane.h"
 
 class ShowWindow;
 
@@ -13,14 +13,9 @@ class ShowWindow;
 // show, scaled like the window's drawing: on the screen the pane and its image take the
 // window's scale. The image is decoded when the pane is first painted, and drawn from the
 // double-size variant where the screen has more pixels than the image.
-class CardPaneWidget : public QWidget, public CardPane {
+class CardPaneWidget : public QWidget, public PlacedPane {
   public:
     CardPaneWidget(int slot, ShowWindow& window);
-
-    void Move(float left, float top) override;
-    void SetVisible(bool visible) override { setVisible(visible); }
-    float Left() const override { return left_; }
-    float Width() const override { return kCardWidth; }
 
     // The card's image as it is drawn at `ratio` device pixels per logical pixel.
     QPixmap Image(qreal ratio) const;
@@ -31,13 +26,12 @@ class CardPaneWidget : public QWidget, public CardPane {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void Moved() override { Place(); }
+    void VisibilityChanged() override { setVisible(Visible()); }
     void SetScale(qreal scale);
     void Place();
     qreal ImageRatio() const { return devicePixelRatioF() * scale_; }
 
-    int slot_;
-    float left_ = 0;
-    float top_ = 0;
     qreal scale_ = 1;
     mutable QPixmap image_;
 };

@@ -68,9 +68,7 @@ void QtStage::StepStarting() {
 // Once the window is on the screen, the card images are decoded and the session bus is
 // connected to while the show waits for its first tick, so that neither holds up a step.
 void QtStage::OnFirstPainted() {
-    if (Trace() != nullptr) {
-        Trace()->FirstPainted();
-    }
+    Mark(StageMark::Paint);
     preparation_.start(0);
 }
 

@@ -45,17 +45,16 @@ class QtStage : public QObject, public StageCore {
 
     // StageServices
     void SetWindowState(int state) override;
-    // A desktop's screen reader reads the window's widgets, and the show has none to give it.
-    void Announce(const std::u16string& /*line*/) override {}
     float Timer() override;
 
   private:
-    // StageCore
+    // StageCore. A desktop's screen reader reads the window's widgets, and the show has none to
+    // give it: the lines are said to nobody.
     ShowClock::Ms Now() const override;
     void WakeAt(std::optional<ShowClock::Ms> at) override;
     void Erase() override { window_.Erase(); }
     void Paint(const TextStroke& stroke) override { window_.Draw(stroke); }
-    CardPane& Pane(int slot) override { return *panes_[static_cast<std::size_t>(slot)]; }
+    PlacedPane& Pane(int slot) override { return *panes_[static_cast<std::size_t>(slot)]; }
     void StepStarting() override;
     void ShowOver() override;
     void SayWhatFailed(const std::string& what) override;

@@ -1,0 +1,15 @@
+// The page in WebKitGTK's MiniBrowser, the engine of Safari, driven over WebDriver, played once
+// from its file.
+
+#include "page_run.h"
+#include "this_run.h"
+
+const ShowRecord& ThisRun() {
+    static const ShowRecord run = [] {
+        PagePlan plan;
+        plan.engine = "webkit";
+        plan.steps = WholeShowSteps({}, {{"end", true}});
+        return PlayPage(plan);
+    }();
+    return run;
+}
