@@ -34,8 +34,10 @@ TraceToThePage trace;
 std::unique_ptr<Show> show;
 
 // What C++ throws outside the show's handlers, which the stage answers itself, ends the show in
-// the page's failure line too. (A script's exception is no C++ exception: it goes on to the
-// page, which ends the show in the same line.)
+// the page's failure line too. A script's exception is no C++ exception: it goes on to the page,
+// which ends the show in the same line. On its way it unwinds through the C++ frames between the
+// page and the failing call, the stage's and the show's, and may leave them half done: after it
+// the page never enters the module again (Page.enter refuses once the page has stopped).
 template <typename Action>
 void Attempt(const Action& action) {
     try {
