@@ -59,20 +59,18 @@ FaultRecord FailedRun(const QString& why) {
     return record;
 }
 
-// Displays come from one range; two sessions started at the same moment could both see the same
-// free number, so they are started one at a time, and far enough apart that the programs' opening
-// zooms do not all load their faces at once.
+// The runs start a second apart, so that their programs' opening zooms do not all load their
+// faces at once.
 std::unique_ptr<XSession> OpenDisplay() {
-    constexpr unsigned long kApartMs = 1000;
     static std::mutex starting;
     const std::lock_guard lock(starting);
-    QThread::msleep(kApartMs);
-    return std::make_unique<XSession>(80, 89);
+    QThread::msleep(1000);
+    return std::make_unique<XSession>();
 }
 
 // The program, closed `after` ms after its mark `moment`, as its title bar's close button closes
 // it; how it ended.
-FaultRecord RecordOneClose(Moment moment) {
+FaultRecord RecordOneClose(const Moment& moment) {
     const auto x = OpenDisplay();
     if (!x->IsUp()) {
         return FailedRun(x->Error());
@@ -95,7 +93,7 @@ double CloseToEnd(const FaultRecord& record) {
 // A close that was not obeyed in time is tried once more, in a new run. A program that waits out
 // its pause fails both tries; a loaded machine that stalls for a second now and then seldom does
 // so twice at the same moment of two shows.
-FaultRecord RecordClose(Moment moment) {
+FaultRecord RecordClose(const Moment& moment) {
     FaultRecord first = RecordOneClose(moment);
     if (!first.failure.isEmpty() || !first.ends.at("program").ended ||
         CloseToEnd(first) <= kCloseWithin) {
@@ -135,26 +133,8 @@ FaultRecord RecordTwoCopies() {
 class PrivateBus {
   public:
     explicit PrivateBus(const QStringList& services) {
-        QFile config(folder_.filePath("bus.conf"));
-        config.open(QIODevice::WriteOnly);
-        config.write(QString(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                         .arg(SocketPath())
-                         .toUtf8());
-        config.close();
-        daemon_.start("dbus-daemon",
-                      {"--nofork", "--print-address=1", "--config-file=" + config.fileName()});
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                      "--address=unix:path=" + SocketPath()});
         if (!daemon_.waitForReadyRead(10000)) {
             error_ = "dbus-daemon did not start: " + daemon_.errorString();
             return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -249,9 +250,8 @@ void ExpectCardAt(const QImage& frame, const QRect& card, double left, double to
 void ExpectBlackElsewhere(const QImage& frame, const std::vector<double>& lineYs,
                           const std::vector<QRect>& cards) {
     std::vector<QRect> drawn(cards);
-    for (const double y : lineYs) {
-        drawn.push_back(LineBand(frame, y));
-    }
+    std::transform(lineYs.begin(), lineYs.end(), std::back_inserter(drawn),
+                   [&](double y) { return LineBand(frame, y); });
     QImage rest = frame;
     for (const QRect& area : drawn) {
         for (int y = area.top(); y <= area.bottom(); ++y) {

@@ -16,11 +16,7 @@ constexpr int kRunTimeoutMs = 240000;
 
 }  // namespace
 
-QJsonObject At(Moment moment) {
-    return At(moment, {});
-}
-
-QJsonObject At(Moment moment, QJsonObject step) {
+QJsonObject At(const Moment& moment, QJsonObject step) {
     step["mark"] = moment.mark;
     step["nth"] = moment.nth;
     step["at"] = moment.after;
@@ -95,7 +91,7 @@ ShowRecord PlayPage(const PagePlan& plan) {
     QProcess* player = nullptr;
     if (plan.engine == "webkit") {
         // MiniBrowser needs an X display, and a screen larger than its window.
-        display = std::make_unique<XSession>(90, 99, plan.viewport + QSize(200, 200));
+        display = std::make_unique<XSession>(plan.viewport + QSize(200, 200));
         if (!display->IsUp()) {
             return Failed(display->Error());
         }

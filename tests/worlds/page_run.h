@@ -28,10 +28,8 @@ struct PagePlan {
     QJsonArray faults;  // instead of steps: each a case of web/fault_sweep.mjs
 };
 
-// Where a step of the plan comes: {mark, nth, at}.
-QJsonObject At(Moment moment);
-// A step at `moment`, with the fields of `step`.
-QJsonObject At(Moment moment, QJsonObject step);
+// A step of the plan at `moment` ({mark, nth, at}), with the fields of `step`.
+QJsonObject At(const Moment& moment, QJsonObject step = {});
 
 // The steps of a whole show as every world's run takes it (kShowFrames, the pumps of the key
 // wait counted, the key pressed, or the page tapped for it), with a world's own steps after the

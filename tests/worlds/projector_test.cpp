@@ -106,7 +106,7 @@ QString NoFonts() {
 }
 
 ShowRecord PlayOnTheProjector() {
-    XSession x(90, 99, QSize(1024, 768));
+    XSession x(QSize(1024, 768));
     if (!x.IsUp()) {
         return Failed(x.Error());
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "bench/show_timeline.h"
@@ -28,13 +29,11 @@ class TheShow : public testing::Test {
     // The key that ended the wait: the first the show got once it was waiting.
     double EndingKey() const {
         const double waitBegins = MarkOf(run, kKeyWaitBegins.mark, kKeyWaitBegins.nth);
-        for (const double key : run.Marks("key")) {
-            if (key >= waitBegins) {
-                return key;
-            }
-        }
-        ADD_FAILURE() << "no key reached the show in its key wait";
-        return -1;
+        const std::vector<double> keys = run.Marks("key");
+        const auto key =
+            std::find_if(keys.begin(), keys.end(), [&](double at) { return at >= waitBegins; });
+        EXPECT_NE(key, keys.end()) << "no key reached the show in its key wait";
+        return key == keys.end() ? -1 : *key;
     }
 
     const ShowRecord& run = ThisRun();
@@ -48,11 +47,8 @@ class TheShow : public testing::Test {
 // no more than a fifth of itself.
 TEST_F(TheShow, KeepsItsTimelineStepByStep) {
     std::vector<Mark> ticks;
-    for (const Mark& mark : run.marks) {
-        if (mark.name == "tick") {
-            ticks.push_back(mark);
-        }
-    }
+    std::copy_if(run.marks.begin(), run.marks.end(), std::back_inserter(ticks),
+                 [](const Mark& mark) { return mark.name == "tick"; });
     ASSERT_EQ(ticks.size(), kStepOnsetsMs.size());
     const std::optional<Mark> end = run.MarkOf("end");
     ASSERT_TRUE(end.has_value()) << "no end";

@@ -106,14 +106,11 @@ const std::vector<Mark>& ShowProgram::Marks() {
     return marks_;
 }
 
-std::optional<double> ShowProgram::MomentOf(Moment moment, int timeoutMs) {
+std::optional<double> ShowProgram::MomentOf(const Moment& moment, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (true) {
-        int nth = moment.nth;
-        for (const Mark& mark : Marks()) {
-            if (mark.name == moment.mark && nth-- == 0) {
-                return mark.at + moment.after;
-            }
+        if (const std::optional<Mark> mark = NthMark(Marks(), moment.mark, moment.nth)) {
+            return mark->at + moment.after;
         }
         if (deadline.hasExpired() || process_->state() == QProcess::NotRunning) {
             return std::nullopt;
@@ -122,7 +119,7 @@ std::optional<double> ShowProgram::MomentOf(Moment moment, int timeoutMs) {
     }
 }
 
-bool ShowProgram::WaitUntil(Moment moment, int timeoutMs) {
+bool ShowProgram::WaitUntil(const Moment& moment, int timeoutMs) {
     const std::optional<double> at = MomentOf(moment, timeoutMs);
     if (!at) {
         const QString last =

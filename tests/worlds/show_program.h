@@ -58,9 +58,9 @@ class ShowProgram {
     const std::vector<Mark>& Marks();
     // The moment of the mark that `moment` names, plus its ms, waiting up to `timeoutMs` for
     // the mark; none if it did not come by then or the program ended.
-    std::optional<double> MomentOf(Moment moment, int timeoutMs = 60000);
+    std::optional<double> MomentOf(const Moment& moment, int timeoutMs = 60000);
     // Waits until `moment`; false if its mark did not come (Failure() says so).
-    bool WaitUntil(Moment moment, int timeoutMs = 60000);
+    bool WaitUntil(const Moment& moment, int timeoutMs = 60000);
     void WaitUntil(double at) const;
 
     // The screen within `area`, by default where the window's client area was.

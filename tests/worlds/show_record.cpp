@@ -2,18 +2,18 @@
 
 #include <QJsonArray>
 
-std::optional<double> ShowRecord::MarkAt(const QString& name, int nth) const {
-    const std::optional<Mark> mark = MarkOf(name, nth);
-    return mark ? std::optional(mark->at) : std::nullopt;
+#include <algorithm>
+#include <iterator>
+
+std::optional<Mark> NthMark(const std::vector<Mark>& marks, const QString& name, int nth) {
+    const auto found = std::find_if(marks.begin(), marks.end(), [&](const Mark& mark) {
+        return mark.name == name && nth-- == 0;
+    });
+    return found == marks.end() ? std::nullopt : std::optional(*found);
 }
 
 std::optional<Mark> ShowRecord::MarkOf(const QString& name, int nth) const {
-    for (const Mark& mark : marks) {
-        if (mark.name == name && nth-- == 0) {
-            return mark;
-        }
-    }
-    return std::nullopt;
+    return NthMark(marks, name, nth);
 }
 
 std::vector<double> ShowRecord::Marks(const QString& name) const {
@@ -35,9 +35,10 @@ const Frame& ShowRecord::FrameOf(const QString& name) const {
 std::vector<std::pair<double, double>> ShowRecord::Unseen() const {
     std::vector<std::pair<double, double>> spans;
     const QJsonObject hidden = facts["hidden"].toObject();
-    for (const QJsonValue span : hidden) {
-        spans.emplace_back(span["from"].toDouble(), span["until"].toDouble());
-    }
+    std::transform(hidden.begin(), hidden.end(), std::back_inserter(spans),
+                   [](const QJsonValue& span) {
+                       return std::pair(span["from"].toDouble(), span["until"].toDouble());
+                   });
     return spans;
 }
 

@@ -35,9 +35,7 @@ struct ShowRecord {
     // What the world saw besides, by name: its title, whether it was maximised, ...
     QJsonObject facts;
 
-    // The moment of the `nth` mark named `name`, counting from 0.
-    std::optional<double> MarkAt(const QString& name, int nth = 0) const;
-    // That mark whole.
+    // The `nth` mark named `name`, counting from 0.
     std::optional<Mark> MarkOf(const QString& name, int nth = 0) const;
     // The moments of every mark named `name`.
     std::vector<double> Marks(const QString& name) const;
@@ -47,6 +45,9 @@ struct ShowRecord {
     std::vector<std::pair<double, double>> Unseen() const;
     QRect Area(const QString& fact) const;  // a fact that is [x, y, width, height]
 };
+
+// The `nth` of `marks` named `name`, counting from 0.
+std::optional<Mark> NthMark(const std::vector<Mark>& marks, const QString& name, int nth = 0);
 
 // The record of a run that could not be recorded, and why.
 ShowRecord Failed(const QString& why);

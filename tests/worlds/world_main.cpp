@@ -7,9 +7,9 @@
 #include "this_run.h"
 
 double MarkOf(const ShowRecord& run, const char* mark, int nth) {
-    const std::optional<double> at = run.MarkAt(mark, nth);
-    EXPECT_TRUE(at.has_value()) << "no " << mark << " mark number " << nth + 1;
-    return at.value_or(-1);
+    const std::optional<Mark> found = run.MarkOf(mark, nth);
+    EXPECT_TRUE(found.has_value()) << "no " << mark << " mark number " << nth + 1;
+    return found ? found->at : -1;
 }
 
 int main(int argc, char** argv) {

@@ -31,7 +31,8 @@ constexpr unsigned long kSettleMs = 150;
 
 // The ms from `since` until `seen` holds, looked at every 20 ms until `until`; -1 if it never
 // did.
-double MsUntil(ShowProgram& show, double since, double until, const std::function<bool()>& seen) {
+double MsUntil(const ShowProgram& show, double since, double until,
+               const std::function<bool()>& seen) {
     while (show.Now() < until) {
         if (seen()) {
             return show.Now() - since;
@@ -43,7 +44,7 @@ double MsUntil(ShowProgram& show, double since, double until, const std::functio
 
 // The mouse stood still over the window since the program started; it moves once, a little,
 // and then stands still again.
-QString WatchThePointer(XSession& x, ShowProgram& show, ShowRecord& record) {
+QString WatchThePointer(XSession& x, const ShowProgram& show, ShowRecord& record) {
     show.WaitUntil(kPointerMoves - 200);
     const std::optional<bool> blankBefore = x.PointerIsBlank();
     if (!blankBefore) {
@@ -162,7 +163,7 @@ ShowRecord PlayOnX11() {
     if (!x.IsUp()) {
         return Failed(x.Error());
     }
-    const auto disturbing = [&x](std::vector<std::pair<QString, Disturbance>> disturbances,
+    const auto disturbing = [&x](const std::vector<std::pair<QString, Disturbance>>& disturbances,
                                  const QString& before) -> Doing {
         return [&x, disturbances, before](ShowProgram& show, ShowRecord& record) {
             for (const auto& [name, disturbance] : disturbances) {
@@ -179,8 +180,8 @@ ShowRecord PlayOnX11() {
                    kLastFrameOfTheKeyWait);
     return PlayOnDesktop(
         x,
-        {{kBeforeFirstTick,
-          [&x](ShowProgram& show, ShowRecord& record) { return WatchThePointer(x, show, record); }},
+        {{kBeforeFirstTick, [&x](const ShowProgram& show,
+                                 ShowRecord& record) { return WatchThePointer(x, show, record); }},
          {"first row shown", disturbing({{"minimised row", Minimise}}, "first row shown")},
          {kInTheKeyWait,
           [&x, inTheKeyWait](ShowProgram& show, ShowRecord& record) {

@@ -39,17 +39,6 @@ int Field(const QString& report, const QString& label, bool* ok) {
     return match.captured(1).toInt();
 }
 
-// The process that holds a display: the X server writes its pid into the lock file.
-qint64 LockHolder(int display) {
-    QFile lock(QString("/tmp/.X%1-lock").arg(display));
-    if (!lock.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    bool ok = false;
-    const qint64 pid = lock.readAll().trimmed().toLongLong(&ok);
-    return ok ? pid : -1;
-}
-
 // Sessions may run in threads of their own, each with its own connection. An error on one
 // (a window gone between two calls) must not end the test program, as Xlib's default does.
 void PrepareXlib() {
@@ -62,17 +51,8 @@ void PrepareXlib() {
 
 }  // namespace
 
-XSession::XSession(int first, int last, QSize screen) : screen_(screen) {
-    for (int display = first; display <= last && !server_; ++display) {
-        StartServer(display);
-    }
-    if (!server_) {
-        if (error_.isEmpty()) {
-            error_ = QString("no free X display from :%1 to :%2").arg(first).arg(last);
-        }
-        return;
-    }
-    up_ = Connect() && StartWindowManager();
+XSession::XSession(QSize screen) : screen_(screen) {
+    up_ = StartServer() && Connect() && StartWindowManager();
     if (!up_) {
         Teardown();
     }
@@ -93,37 +73,24 @@ QProcessEnvironment XSession::Environment() const {
     return environment;
 }
 
-// A display is taken when its lock file or socket exists; a server that loses the race for
-// a number nobody held a moment ago exits at once, and the next number is tried.
-bool XSession::StartServer(int display) {
-    if (QFile::exists(QString("/tmp/.X%1-lock").arg(display)) ||
-        QFile::exists(QString("/tmp/.X11-unix/X%1").arg(display))) {
-        return false;
-    }
-    display_ = QString(":%1").arg(display);
-    server_ = Quiet(QProcessEnvironment::systemEnvironment());
+// Xvfb takes the first display number that nobody holds and says which.
+bool XSession::StartServer() {
+    server_ = std::make_unique<QProcess>();
+    server_->setStandardErrorFile(QProcess::nullDevice());
     const QString size = QString("%1x%2x24").arg(screen_.width()).arg(screen_.height());
-    server_->start("Xvfb", {display_, "-screen", "0", size, "-nolisten", "tcp", "-noreset", "-br"});
-    if (!server_->waitForStarted(kStartTimeoutMs)) {
-        error_ = "cannot start Xvfb: " + server_->errorString();
-        server_.reset();
+    server_->start(
+        "Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset", "-br"});
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!server_->canReadLine() && !deadline.hasExpired() &&
+           server_->state() != QProcess::NotRunning) {
+        server_->waitForReadyRead(kPollMs);
+    }
+    if (!server_->canReadLine()) {
+        error_ = "Xvfb did not come up: " + server_->errorString();
         return false;
     }
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!deadline.hasExpired() && server_->state() == QProcess::Running) {
-        bool answers = false;
-        Run("xdpyinfo", {}, &answers, 2000);
-        // Until it exits, a server that lost the race runs beside the one that answers.
-        if (answers && server_->state() == QProcess::Running &&
-            LockHolder(display) == server_->processId()) {
-            return true;
-        }
-        QThread::msleep(kPollMs);
-    }
-    error_ = QString("Xvfb did not come up on %1").arg(display_);
-    StopProcess(*server_);
-    server_.reset();
-    return false;
+    display_ = ":" + QString::fromLatin1(server_->readLine()).trimmed();
+    return true;
 }
 
 // Openbox as installed, but without the animation of a window being minimised or restored:

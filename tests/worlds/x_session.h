@@ -5,7 +5,7 @@
 // there, screenshots of the whole screen (read straight from the server) and xdotool
 // commands against it.
 //
-//     XSession x;                              // Xvfb 1280x800x24 on :90..:99, then openbox
+//     XSession x;                              // Xvfb 1280x800x24 on a free display, openbox
 //     ASSERT_TRUE(x.IsUp()) << x.Error();
 //     QProcess* app = x.Launch(program);       // DISPLAY and QT_QPA_PLATFORM=xcb set
 //     const QString id = x.WaitForWindow("Qorvelin", 10000);
@@ -27,11 +27,10 @@ struct _XDisplay;  // NOLINT(bugprone-reserved-identifier)
 
 class XSession : public DisplaySession {
   public:
-    // Starts Xvfb (-nolisten tcp, a black root window) on the first display number from `first`
-    // to `last` that is free, waits until it answers, then starts openbox (configured as
-    // installed, but without animations) and waits until it manages the screen. On failure
-    // IsUp() is false and Error() says why.
-    explicit XSession(int first = 90, int last = 99, QSize screen = QSize(1280, 800));
+    // Starts Xvfb (-nolisten tcp, a black root window) on a display number nobody holds, waits
+    // until it answers, then starts openbox (configured as installed, but without animations)
+    // and waits until it manages the screen. On failure IsUp() is false and Error() says why.
+    explicit XSession(QSize screen = QSize(1280, 800));
     ~XSession() override;
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -81,7 +80,7 @@ class XSession : public DisplaySession {
     QStringList WindowStates(const QString& windowId);
 
   private:
-    bool StartServer(int display);
+    bool StartServer();
     bool Connect();
     bool StartWindowManager();
     bool FramesAWindow();
