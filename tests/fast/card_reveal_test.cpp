@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "bench/show_timeline.h"
 #include "recording_stage.h"
@@ -13,40 +15,64 @@ namespace {
 constexpr CardOrderArray kOrder{9, 13, 6, 5, 17, 1, 10, 14, 8, 4, 15, 0, 12, 13, 14, 15, 16, 17};
 constexpr float kLine = LineHeight(30);  // one text line at 30 points
 
-std::vector<std::string> CardOperations(const std::vector<std::string>& log) {
-    std::vector<std::string> operations;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(operations), [](const std::string& op) {
-        return op.starts_with("Move") || op.starts_with("Show") || op.starts_with("Hide");
-    });
-    return operations;
+using Log = std::vector<std::string>;
+
+// Each card moved to its place and shown, in turn: {slot, x, y}.
+struct Placed {
+    int slot;
+    int x;
+    std::string y;
+};
+Log Shown(std::initializer_list<Placed> cards) {
+    Log log;
+    for (const Placed& card : cards) {
+        log.push_back("Move " + std::to_string(card.slot) + " " + std::to_string(card.x) + " " +
+                      card.y);
+        log.push_back("Show " + std::to_string(card.slot));
+    }
+    return log;
+}
+Log Hidden(std::initializer_list<int> slots) {
+    Log log;
+    for (const int slot : slots) {
+        log.push_back("Hide " + std::to_string(slot));
+    }
+    return log;
+}
+Log operator+(Log a, const Log& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
-TEST(CardRow, FirstRowStandsInAStraightLineUnderTheText) {
+bool IsCardOperation(const std::string& op) {
+    return op.starts_with("Move") || op.starts_with("Show") || op.starts_with("Hide");
+}
+
+TEST(CardRow, FirstRowStandsInAStraightLineUnderTheTextAndSecondIsShiftedTighterAndStaggered) {
     RecordingStage stage;
     stage.SetCurrentY(100);
     ShowCardRow(stage, kOrder, kFirstRow);
-    EXPECT_EQ(stage.log,
-              (std::vector<std::string>{"Move 9 40 140", "Show 9", "Move 13 194 140", "Show 13",
-                                        "Move 6 348 140", "Show 6", "Move 5 502 140", "Show 5",
-                                        "Move 17 656 140", "Show 17", "Move 1 810 140", "Show 1"}));
-    EXPECT_TRUE(stage.Marked(StageMark::Pump).empty());
-}
-
-TEST(CardRow, SecondRowIsShiftedTighterAndStaggered) {
-    RecordingStage stage;
     stage.SetCurrentY(160);
     ShowCardRow(stage, kOrder, kSecondRow);
-    EXPECT_EQ(stage.log,
-              (std::vector<std::string>{"Move 10 70 320", "Show 10", "Move 14 222 310", "Show 14",
-                                        "Move 8 374 320", "Show 8", "Move 4 526 310", "Show 4",
-                                        "Move 15 678 320", "Show 15", "Move 0 830 310", "Show 0"}));
+    EXPECT_EQ(stage.log, Shown({{9, 40, "140"},
+                                {13, 194, "140"},
+                                {6, 348, "140"},
+                                {5, 502, "140"},
+                                {17, 656, "140"},
+                                {1, 810, "140"}}) +
+                             Shown({{10, 70, "320"},
+                                    {14, 222, "310"},
+                                    {8, 374, "320"},
+                                    {4, 526, "310"},
+                                    {15, 678, "320"},
+                                    {0, 830, "310"}}));
+    EXPECT_TRUE(stage.Marked(StageMark::Pump).empty());
 }
 
 TEST(CardRow, HidingARowPumpsNothingAndMovesNothing) {
     RecordingStage stage;
     HideCardRow(stage, kOrder, kSecondRow);
-    EXPECT_EQ(stage.log, (std::vector<std::string>{"Hide 10", "Hide 14", "Hide 8", "Hide 4",
-                                                   "Hide 15", "Hide 0"}));
+    EXPECT_EQ(stage.log, Hidden({10, 14, 8, 4, 15, 0}));
     EXPECT_TRUE(stage.Marked(StageMark::Pump).empty());
 }
 
@@ -59,7 +85,7 @@ struct Show {
     bool Play(std::int64_t limitMs = 200000) { return stage.Run(form, limitMs); }
 
     // The operations of step n (1 to 17), from its opening to the opening of the next step.
-    std::vector<std::string> StepLog(int n) const {
+    Log StepLog(int n) const {
         const auto& log = stage.log;
         auto begin = std::find(log.begin() + 1, log.end(), "Cls");
         for (int cls = 1; cls < n; ++cls) {
@@ -70,103 +96,75 @@ struct Show {
     }
 };
 
-TEST(Reveal, RowsStandUnderTheLinesTheirStepsTyped) {
-    Show show;
-    std::vector<int> stepOfOperation;
-    show.stage.observer = [&](const std::string& op) {
-        if (op.starts_with("Move") || op.starts_with("Show") || op.starts_with("Hide")) {
-            stepOfOperation.push_back(show.form.ShowStep);
-        }
-    };
-    show.stage.PressKeyAt(kKeyWaitBeginsMs);
-    ASSERT_TRUE(show.Play());
+// One show played with the key pressed as the wait begins, each card operation noted with the
+// step it came in.
+class Reveal : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        show = new Show;
+        show->stage.observer = [](const std::string& op) {
+            if (IsCardOperation(op)) {
+                cardOps.push_back(op);
+                stepOfCardOp.push_back(show->form.ShowStep);
+            }
+        };
+        show->stage.PressKeyAt(kKeyWaitBeginsMs);
+        played = show->Play();
+    }
+    static void TearDownTestSuite() { delete show; }
+    void SetUp() override { ASSERT_TRUE(played); }
 
-    const auto ops = CardOperations(show.stage.log);
-    ASSERT_EQ(ops.size(), 18U + 36U);
-    const std::vector<std::string> reveal(ops.begin() + 18, ops.end());
+    static inline Show* show = nullptr;
+    static inline bool played = false;
+    static inline Log cardOps;
+    static inline std::vector<int> stepOfCardOp;
+};
+
+TEST_F(Reveal, RowsStandUnderTheLinesTheirStepsTyped) {
+    ASSERT_EQ(cardOps.size(), 18U + 36U);  // the load hides all eighteen first
     const std::string top = LoggedNumber(40 + kLine + 40);
     const std::string low = LoggedNumber(100 + kLine + 160);
     const std::string high = LoggedNumber(100 + kLine + 150);
-    EXPECT_EQ(reveal, (std::vector<std::string>{"Move 9 40 " + top,
-                                                "Show 9",
-                                                "Move 13 194 " + top,
-                                                "Show 13",
-                                                "Move 6 348 " + top,
-                                                "Show 6",
-                                                "Move 5 502 " + top,
-                                                "Show 5",
-                                                "Move 17 656 " + top,
-                                                "Show 17",
-                                                "Move 1 810 " + top,
-                                                "Show 1",
-                                                "Hide 9",
-                                                "Hide 13",
-                                                "Hide 6",
-                                                "Hide 5",
-                                                "Hide 17",
-                                                "Hide 1",
-                                                "Move 10 70 " + low,
-                                                "Show 10",
-                                                "Move 14 222 " + high,
-                                                "Show 14",
-                                                "Move 8 374 " + low,
-                                                "Show 8",
-                                                "Move 4 526 " + high,
-                                                "Show 4",
-                                                "Move 15 678 " + low,
-                                                "Show 15",
-                                                "Move 0 830 " + high,
-                                                "Show 0",
-                                                "Hide 10",
-                                                "Hide 14",
-                                                "Hide 8",
-                                                "Hide 4",
-                                                "Hide 15",
-                                                "Hide 0"}));
-    const std::vector<int> steps(stepOfOperation.begin() + 18, stepOfOperation.end());
-    std::vector<int> expectedSteps(12, 10);
-    expectedSteps.insert(expectedSteps.end(), 6, 13);
-    expectedSteps.insert(expectedSteps.end(), 12, 14);
-    expectedSteps.insert(expectedSteps.end(), 6, 15);
-    EXPECT_EQ(steps, expectedSteps);
+    EXPECT_EQ(Log(cardOps.begin() + 18, cardOps.end()), Shown({{9, 40, top},
+                                                               {13, 194, top},
+                                                               {6, 348, top},
+                                                               {5, 502, top},
+                                                               {17, 656, top},
+                                                               {1, 810, top}}) +
+                                                            Hidden({9, 13, 6, 5, 17, 1}) +
+                                                            Shown({{10, 70, low},
+                                                                   {14, 222, high},
+                                                                   {8, 374, low},
+                                                                   {4, 526, high},
+                                                                   {15, 678, low},
+                                                                   {0, 830, high}}) +
+                                                            Hidden({10, 14, 8, 4, 15, 0}));
+    std::vector<int> steps(12, 10);
+    steps.insert(steps.end(), 6, 13);
+    steps.insert(steps.end(), 12, 14);
+    steps.insert(steps.end(), 6, 15);
+    EXPECT_EQ(std::vector<int>(stepOfCardOp.begin() + 18, stepOfCardOp.end()), steps);
 }
 
-TEST(Reveal, EachRowIsOnScreenForThePauseThatFollowsIt) {
-    Show show;
-    show.stage.PressKeyAt(kKeyWaitBeginsMs);
-    ASSERT_TRUE(show.Play());
-    auto After = [](const std::vector<std::string>& ops, const std::string& op) {
-        const auto at = std::find(ops.begin(), ops.end(), op);
-        return std::vector<std::string>(at + 1, ops.end());
+// Each row is on screen for the pause that follows it; step 13 hides the first row together,
+// only once its request is typed, and step 15 hides the second before its first character.
+TEST_F(Reveal, EachRowStaysForItsPauseAndLeavesAtItsMoment) {
+    const auto after = [](const Log& ops, const std::string& op) {
+        return Log(std::find(ops.begin(), ops.end(), op) + 1, ops.end());
     };
-    EXPECT_EQ(After(show.StepLog(10), "Show 1"),
-              (std::vector<std::string>{"DoEvents", "Sleep 3000"}));
-    EXPECT_EQ(After(show.StepLog(14), "Show 0"),
-              (std::vector<std::string>{"DoEvents", "Sleep 6000"}));
-}
+    EXPECT_EQ(after(show->StepLog(10), "Show 1"), (Log{"DoEvents", "Sleep 3000"}));
+    EXPECT_EQ(after(show->StepLog(14), "Show 0"), (Log{"DoEvents", "Sleep 6000"}));
 
-TEST(Reveal, StepThirteenHidesTheRowTogetherOnlyAfterItsRequestIsTyped) {
-    Show show;
-    show.stage.PressKeyAt(kKeyWaitBeginsMs);
-    ASSERT_TRUE(show.Play());
-    const auto step = show.StepLog(13);
-    const auto firstHide = std::find(step.begin(), step.end(), "Hide 9");
-    ASSERT_NE(firstHide, step.end());
-    EXPECT_EQ(std::count(step.begin(), firstHide, "Print"), 104);
-    const std::vector<std::string> hides(firstHide, firstHide + 7);
-    EXPECT_EQ(hides, (std::vector<std::string>{"Hide 9", "Hide 13", "Hide 6", "Hide 5", "Hide 17",
-                                               "Hide 1", "DoEvents"}));
-    EXPECT_EQ(step.back(), "Sleep 1500");
-}
+    const Log thirteen = show->StepLog(13);
+    const auto firstHide = std::find(thirteen.begin(), thirteen.end(), "Hide 9");
+    ASSERT_NE(firstHide, thirteen.end());
+    EXPECT_EQ(std::count(thirteen.begin(), firstHide, "Print"), 104);
+    EXPECT_EQ(Log(firstHide, firstHide + 7), (Hidden({9, 13, 6, 5, 17, 1}) + Log{"DoEvents"}));
+    EXPECT_EQ(thirteen.back(), "Sleep 1500");
 
-TEST(Reveal, StepFifteenHidesTheRowBeforeItsFirstCharacter) {
-    Show show;
-    show.stage.PressKeyAt(kKeyWaitBeginsMs);
-    ASSERT_TRUE(show.Play());
-    const auto step = show.StepLog(15);
-    const std::vector<std::string> start(step.begin(), step.begin() + 9);
-    EXPECT_EQ(start, (std::vector<std::string>{"FontSize 30", "Cls", "Hide 10", "Hide 14", "Hide 8",
-                                               "Hide 4", "Hide 15", "Hide 0", "Print"}));
+    const Log fifteen = show->StepLog(15);
+    EXPECT_EQ(Log(fifteen.begin(), fifteen.begin() + 9),
+              (Log{"FontSize 30", "Cls"} + Hidden({10, 14, 8, 4, 15, 0}) + Log{"Print"}));
 }
 
 TEST(KeyWait, KeysBeforeTheFlagIsEmptiedAreDiscarded) {
