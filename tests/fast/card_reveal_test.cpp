@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,8 @@ Log Shown(std::initializer_list<Placed> cards) {
 }
 Log Hidden(std::initializer_list<int> slots) {
     Log log;
-    for (const int slot : slots) {
-        log.push_back("Hide " + std::to_string(slot));
-    }
+    std::transform(slots.begin(), slots.end(), std::back_inserter(log),
+                   [](int slot) { return "Hide " + std::to_string(slot); });
     return log;
 }
 Log operator+(Log a, const Log& b) {

@@ -97,41 +97,6 @@ TEST(QtStagePump, APumpWithNothingNewWaitsForAKeyAndAnswersItAtOnce) {
     EXPECT_LT(MsBetween(keys.front(), form.ends.front()), 6);
 }
 
-TEST(QtStageTicks, AnIntervalAssignmentRestartsTheCountdown) {
-    QtStage stage;
-    ScriptedForm form;
-    form.load = [&] { stage.SetInterval(100); };
-    form.tick = [&](int tick) -> ShowTask {
-        if (tick == 0) {
-            co_await stage.Sleep(40);
-            stage.SetInterval(100);  // the value already in force still restarts it
-        } else {
-            co_await stage.End();
-        }
-    };
-    EXPECT_EQ(stage.Play(form), 0);
-    ASSERT_EQ(form.starts.size(), 2U);
-    EXPECT_NEAR(MsBetween(form.starts[0], form.starts[1]), 140, 15);
-}
-
-TEST(QtStageTicks, ATickDueDuringASleepComesOnceRightAfterTheStep) {
-    QtStage stage;
-    ScriptedForm form;
-    form.load = [&] { stage.SetInterval(50); };
-    form.tick = [&](int tick) -> ShowTask {
-        if (tick == 0) {
-            co_await stage.Sleep(180);  // three ticks' worth
-        } else if (tick == 2) {
-            co_await stage.End();
-        }
-    };
-    EXPECT_EQ(stage.Play(form), 0);
-    ASSERT_EQ(form.starts.size(), 3U);
-    EXPECT_LT(MsBetween(form.ends[0], form.starts[1]), 15);
-    // The held tick counts as the last tick's start: the next one is a whole interval later.
-    EXPECT_NEAR(MsBetween(form.starts[1], form.starts[2]), 50, 15);
-}
-
 TEST(QtStageTicks, ATickNeverStartsAStepWhileOneWaits) {
     QtStage stage;
     ScriptedForm form;

@@ -3,9 +3,8 @@
 // and connects to, the desktop's screen saver service asked without a portal, and its timers
 // refused by the kernel.
 //
-// Each run plays on a private X display of its own (Xvfb and openbox, on :80 to :89) in a thread
-// of its own; all of them start before the first test, and each test then waits for its run's
-// record and judges it.
+// Each run plays on a private X display of its own (Xvfb and openbox) in a thread of its own; all
+// of them start before the first test, and each test then waits for its run's record and judges it.
 
 #include <gtest/gtest.h>
 
@@ -229,17 +228,21 @@ FaultRecord RecordWithBus(const QStringList& services, const QStringList& wrappe
     return record;
 }
 
-// The program traced for its network calls and opened files, with a portal on its bus.
+// The program traced for its network calls and opened files, with a portal on its bus; strace
+// writes each thread's calls to a file of its own, whole.
 FaultRecord RecordTrace() {
     QTemporaryDir folder;
-    const QString log = folder.filePath("trace.txt");
     FaultRecord record = RecordWithBus(
-        {"--portal"}, {"strace", "-f", "-qq", "-e", "trace=network,openat", "-o", log});
-    QFile file(log);
-    if (record.failure.isEmpty() && !file.open(QIODevice::ReadOnly)) {
+        {"--portal"},
+        {"strace", "-ff", "-qq", "-e", "trace=network,openat", "-o", folder.filePath("trace")});
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
+        if (QFile file(folder.filePath(name)); file.open(QIODevice::ReadOnly)) {
+            record.trace += QString::fromLocal8Bit(file.readAll());
+        }
+    }
+    if (record.failure.isEmpty() && record.trace.isEmpty()) {
         return FailedRun("strace left no log");
     }
-    record.trace = QString::fromLocal8Bit(file.readAll());
     return record;
 }
 
@@ -380,36 +383,18 @@ TEST(TwoCopies, StartedAtOnceEachPlaysItsOwnShowAndEndsQuietlyWhenClosed) {
     }
 }
 
-// One traced call as strace wrote it, its pieces joined when threads interleaved.
+// The calls of the trace, each thread's from the file strace wrote for it, as name and text.
 struct TracedCall {
     QString name;
     QString text;
 };
 
 std::vector<TracedCall> TracedCalls(const QString& trace) {
-    static const QRegularExpression line(R"(^(\d+)\s+(.*)$)");
-    static const QRegularExpression resumed(R"(^<\.\.\. (\w+) resumed>(.*)$)");
     std::vector<TracedCall> calls;
-    std::map<QString, QString> unfinished;  // by thread
-    for (const QString& raw : trace.split('\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch match = line.match(raw);
-        if (!match.hasMatch()) {
-            continue;
+    for (const QString& text : trace.split('\n', Qt::SkipEmptyParts)) {
+        if (!text.startsWith("+++") && !text.startsWith("---")) {
+            calls.push_back({text.section('(', 0, 0), text});
         }
-        const QString thread = match.captured(1);
-        QString text = match.captured(2);
-        if (text.endsWith("<unfinished ...>")) {
-            unfinished[thread] = text.chopped(16);
-            continue;
-        }
-        if (const QRegularExpressionMatch rest = resumed.match(text); rest.hasMatch()) {
-            text = unfinished[thread] + rest.captured(2);
-            unfinished.erase(thread);
-        }
-        if (text.startsWith("+++") || text.startsWith("---")) {
-            continue;
-        }
-        calls.push_back({text.section('(', 0, 0), text});
     }
     return calls;
 }
