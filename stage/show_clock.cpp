@@ -52,8 +52,9 @@ void ShowClock::SetSeen(bool seen) {
 
 ShowClock::Ms ShowClock::ShowTime(Ms now) {
     if (!inStep_) {
-        show_ = now;
-        return show_;
+        // The show's time stays where its last step left it, so that the next step's start is
+        // judged against its tick, whatever was asked in between.
+        return now;
     }
     const Ms giveUpBefore = now - kMaxLag;
     if (makingUpAll_ && seen_ && show_ >= giveUpBefore) {

@@ -14,7 +14,8 @@
 // never falls more than kMaxLag behind the clock while someone sees the stage; what the screen
 // loses beyond that is given up, and counted. While nobody sees it (a hidden browser tab, whose
 // timers the browser slows), nothing is given up, so that once it is seen again the show is where
-// its timeline says. Between steps the show's time is the clock's.
+// its timeline says. Between steps the show's time is the clock's; a step that starts later
+// than its tick gives up what its lag exceeds, as a late draw does.
 //
 // Pumps return on a grid of kDrawPeriod: consecutive pumps return one period apart without
 // drift, and a pump that comes later than its slot returns at once and starts a new grid. A

@@ -127,4 +127,16 @@ TEST(ShowClockTicks, ATickDueDuringAStepIsHeldAndTheNextCountsFromWhenItStarted)
     EXPECT_EQ(clock.TickDue(), Ms(230 + 50));
 }
 
+// A tick that a busy machine lets come late is the show falling behind: its step gives up
+// what exceeds the lag a step may carry, also when the time was asked between steps (a key
+// marked while the tick was overdue).
+TEST(ShowClockTicks, AStepThatStartsLateGivesUpWhatItsLagExceeds) {
+    ShowClock clock;
+    clock.SetInterval(1000, Ms(0));
+    EXPECT_EQ(clock.ShowTime(Ms(1100)), Ms(1100));
+    ASSERT_TRUE(clock.StartStep(Ms(1225)));
+    EXPECT_EQ(clock.GivenUp(), Ms(1225 - 25 - 1000));
+    EXPECT_EQ(clock.TickDue(), Ms(1200 + 1000));
+}
+
 }  // namespace
