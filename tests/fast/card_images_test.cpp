@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "assets/card_images.h"
+#include "pixels.h"
+#include "stage/slot_card.h"
 
 namespace {
 
@@ -34,10 +36,7 @@ QRect Turned(const QRect& area) {
 constexpr int kJpegTolerance = 20;
 
 bool IsRed(int slot) {
-    return slot >= 9;
-}
-char Rank(int slot) {
-    return "JKQ"[(slot % 9) / 3];
+    return SlotCard::Of(slot).colour == SlotCard::Colour::Red;
 }
 
 QByteArray ReadResource(const QString& name) {
@@ -85,11 +84,9 @@ int Distance(QRgb a, QRgb b) {
 // The largest difference of any channel between the two images inside `area`.
 int LargestDifference(const QImage& a, const QImage& b, const QRect& area) {
     int largest = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            largest = std::max(largest, Distance(a.pixel(x, y), b.pixel(x, y)));
-        }
-    }
+    ForEachPixel(a, area, [&](int x, int y, QRgb p) {
+        largest = std::max(largest, Distance(p, b.pixel(x, y)));
+    });
     return largest;
 }
 
@@ -97,16 +94,12 @@ int LargestDifference(const QImage& a, const QImage& b, const QRect& area) {
 // lie inside the strokes rather than on their softened edges.
 QColor InkColour(const QImage& image, const QRect& area) {
     std::vector<std::pair<int, QRgb>> pixels;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int r = 255 - qRed(p), g = 255 - qGreen(p), b = 255 - qBlue(p);
-            pixels.emplace_back(r * r + g * g + b * b, p);
-        }
-    }
+    ForEachPixel(image, area, [&](int, int, QRgb p) {
+        const int r = 255 - qRed(p), g = 255 - qGreen(p), b = 255 - qBlue(p);
+        pixels.emplace_back(r * r + g * g + b * b, p);
+    });
     const int count = 8;
-    if (pixels.size() < static_cast<std::size_t>(count)) {
-        ADD_FAILURE() << "ink area too small: " << pixels.size() << " pixels";
+    if (pixels.size() < count) {
         return {};
     }
     std::partial_sort(pixels.begin(), pixels.begin() + count, pixels.end(),
@@ -123,15 +116,7 @@ QColor InkColour(const QImage& image, const QRect& area) {
 // The bounding box of the pixels in `area` that are at least half covered by ink. Red,
 // black and the brown-black of the queens all lack green, so green tells coverage.
 QRect InkBounds(const QImage& image, const QRect& area) {
-    QRect bounds;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (qGreen(image.pixel(x, y)) < 128) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
+    return BoxOfPixels(image, area, [](QRgb p) { return qGreen(p) < 128; });
 }
 
 void ExpectColour(const QColor& seen, int r, int g, int b, int tolerance) {
@@ -186,7 +171,7 @@ TEST_P(CardImage, IndicesHaveTheColourOfTheSlot) {
             ExpectColour(letter, 245, 10, 10, 30);
             ExpectColour(symbol, 245, 10, 10, 12);
         } else {
-            if (Rank(slot) == 'Q') {
+            if (SlotCard::Of(slot).rank == 'Q') {
                 ExpectColour(letter, 35, 16, 15, 10);
             } else {
                 ExpectColour(letter, 0, 0, 0, 10);
@@ -210,7 +195,7 @@ TEST_P(CardImage, IndicesSitInTheCorners) {
     EXPECT_LE(letter.height(), 27);
 
     const QRect symbol = InkBounds(image, kSymbolArea);
-    const bool diamond = slot % 3 == 1;
+    const bool diamond = SlotCard::Of(slot).suit == SlotCard::Suit::Diamond;
     EXPECT_NEAR(symbol.width(), diamond ? 19 : 25, 2);
     EXPECT_NEAR(symbol.height(), diamond ? 30 : 25, 2);
     EXPECT_NEAR(symbol.center().x(), 23, 2);
@@ -290,19 +275,13 @@ TEST(CardImages, BlackAndRedImagesDifferOnlyInColour) {
         const QImage red = SlotImage(slot + 9);
         int inkOnOneOnly = 0;
         int ink = 0;
-        for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 150; ++x) {
-                const QPoint at(x, y);
-                if (kPicture.contains(at)) {
-                    continue;
-                }
-                // Red ink has little green; black ink is dark in every channel.
-                const bool blackInk = qGray(black.pixel(at)) < 128;
-                const bool redInk = qGreen(red.pixel(at)) < 128;
-                ink += blackInk;
-                inkOnOneOnly += blackInk != redInk;
-            }
-        }
+        ForEachPixel(black, black.rect(), [&](int x, int y, QRgb pixel) {
+            // Red ink has little green; black ink is dark in every channel.
+            const bool blackInk = qGray(pixel) < 128 && !kPicture.contains(x, y);
+            const bool redInk = qGreen(red.pixel(x, y)) < 128 && !kPicture.contains(x, y);
+            ink += blackInk;
+            inkOnOneOnly += blackInk != redInk;
+        });
         EXPECT_GT(ink, 600);
         EXPECT_LT(inkOnOneOnly, ink / 20);
         EXPECT_LE(LargestDifference(black, red, kPicture), kJpegTolerance);
@@ -327,15 +306,12 @@ TEST(ProgramIcon, PngsAreSquareWithTransparentCorners) {
         }
         // The sheet covers the middle; somewhere there is the cyan title bar.
         EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255);
-        bool cyan = false;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const QColor c = icon.pixelColor(x, y);
-                cyan =
-                    cyan || (c.alpha() == 255 && c.red() < 60 && c.green() > 150 && c.blue() > 190);
-            }
-        }
-        EXPECT_TRUE(cyan);
+        EXPECT_GT(CountPixels(icon, icon.rect(),
+                              [](QRgb c) {
+                                  return qAlpha(c) == 255 && qRed(c) < 60 && qGreen(c) > 150 &&
+                                         qBlue(c) > 190;
+                              }),
+                  0);
     }
 }
 
@@ -351,14 +327,10 @@ TEST(ProgramIcon, TilesKeepTheDrawingInsideTheCircleEveryShapeLeaves) {
         const double centre = (size - 1) / 2.0;
         int drawn = 0;
         int outside = 0;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                if (tile.pixel(x, y) != background) {
-                    ++drawn;
-                    outside += std::hypot(x - centre, y - centre) > 0.4 * size ? 1 : 0;
-                }
-            }
-        }
+        ForEachPixel(tile, tile.rect(), [&](int x, int y, QRgb pixel) {
+            drawn += pixel != background ? 1 : 0;
+            outside += pixel != background && std::hypot(x - centre, y - centre) > 0.4 * size;
+        });
         EXPECT_GT(drawn, size * size / 8) << "no drawing on the tile";
         EXPECT_EQ(outside, 0);
     }

@@ -9,19 +9,9 @@
 #include "recording_stage.h"
 #include "show/deal.h"
 #include "show/form1.h"
+#include "stage/slot_card.h"
 
 namespace {
-
-// The card that slot n holds.
-int Rank(int slot) {
-    return (slot % 9) / 3;
-}  // J, K, Q
-int Suit(int slot) {
-    return slot % 3;
-}  // circle, diamond, star
-bool IsRed(int slot) {
-    return slot >= 9;
-}
 
 float Below(float x) {
     return std::nextafter(x, 0.0F);
@@ -59,18 +49,20 @@ TEST(Deal, EveryArrangementHidesTheChosenCardAmongLookAlikes) {
         const Arrangement& dealt = ArrangementSlots(n);
         const std::set<int> distinct(dealt.begin(), dealt.end());
         EXPECT_EQ(distinct.size(), 12U) << "the rows share a card";
-        std::map<int, int> ranksOfFirstRow;
+        std::map<char, int> ranksOfFirstRow;
         for (int position = 0; position < 6; ++position) {
             const int first = dealt[position];
             const int second = dealt[position + 6];
-            EXPECT_EQ(Rank(first), Rank(second)) << "position " << position + 1;
-            EXPECT_NE(Suit(first), Suit(second)) << "position " << position + 1;
-            const bool colourException = n <= 2 && position == 4;
-            EXPECT_EQ(IsRed(first) == IsRed(second), !colourException)
+            EXPECT_EQ(SlotCard::Of(first).rank, SlotCard::Of(second).rank)
                 << "position " << position + 1;
-            ++ranksOfFirstRow[Rank(first)];
+            EXPECT_NE(SlotCard::Of(first).suit, SlotCard::Of(second).suit)
+                << "position " << position + 1;
+            const bool colourException = n <= 2 && position == 4;
+            EXPECT_EQ(SlotCard::Of(first).colour == SlotCard::Of(second).colour, !colourException)
+                << "position " << position + 1;
+            ++ranksOfFirstRow[SlotCard::Of(first).rank];
         }
-        EXPECT_EQ(ranksOfFirstRow, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}}));
+        EXPECT_EQ(ranksOfFirstRow, (std::map<char, int>{{'J', 2}, {'K', 2}, {'Q', 2}}));
         shown.insert(distinct.begin(), distinct.end());
     }
     // The arrangements come in pairs: the second of each pair swaps the rows.

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "pixels.h"
 #include "scripted_form.h"
 #include "show/form1.h"
 #include "stage/qt/qt_stage.h"
@@ -265,17 +266,9 @@ TEST(QtStageShow, TheOpeningZoomEndsBlackAndStepOneTypesItsLineInGrey) {
     // on the small offscreen screen, draws scaled.
     auto brightest = [&](const QRect& logical) {
         const qreal scale = stage.Window().Scale();
-        const QRect band = QRectF(logical.x() * scale, logical.y() * scale, logical.width() * scale,
-                                  logical.height() * scale)
-                               .toAlignedRect();
-        int most = 0;
-        for (int y = band.top(); y <= band.bottom(); ++y) {
-            for (int x = band.left(); x <= band.right(); ++x) {
-                const QRgb p = canvas.pixel(x, y);
-                most = std::max({most, qRed(p), qGreen(p), qBlue(p)});
-            }
-        }
-        return most;
+        return Brightest(canvas, QRectF(logical.x() * scale, logical.y() * scale,
+                                        logical.width() * scale, logical.height() * scale)
+                                     .toAlignedRect());
     };
     int afterZoom = -1;
     form.tick = [&](int /*tick*/) -> ShowTask {

@@ -143,14 +143,8 @@ void RecordingStage::Cls() {
 }
 
 void RecordingStage::Print(const std::u16string& text) {
-    const TextDrawing& drawing = Drawing();
-    const Draw draw{drawing.CurrentX(),
-                    drawing.CurrentY(),
-                    drawing.ForeColor(),
-                    drawing.FontSize(),
-                    text,
-                    now,
-                    tick_};
+    const TextDrawing& d = Drawing();
+    const Draw draw{d.CurrentX(), d.CurrentY(), d.ForeColor(), d.FontSize(), text, now, tick_};
     StageCore::Print(text);
     draws.push_back(draw);
     allDraws.push_back(draw);
@@ -162,7 +156,6 @@ void RecordingStage::Say(const std::u16string& line) {
 }
 
 void RecordingStage::SetInterval(std::int32_t ms) {
-    interval = ms;
     StageCore::SetInterval(ms);
     Record("Interval " + std::to_string(ms));
 }

@@ -91,7 +91,6 @@ class RecordingStage : public StageCore {
 
     // What a test looks at.
     std::int64_t now = 0;
-    std::int32_t interval = 0;
     std::vector<Draw> draws;       // the text drawn since the last Cls or BackColor
     std::vector<Draw> allDraws;    // every Print of the run
     std::vector<std::string> log;  // every operation but colours and positions, in order

@@ -7,42 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "pixels.h"
 #include "stage/face_metrics.h"
 #include "stage/fit_rule.h"
 #include "stage/qt/qt_stage.h"
 
 namespace {
 
-int Brightness(QRgb pixel) {
-    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-}
-
-// The pixels of `image` inside `area` (logical pixels) for which `test` holds.
-template <typename Test>
-int CountPixels(const QImage& image, const QRect& area, Test test) {
-    const qreal ratio = image.devicePixelRatio();
-    int count = 0;
-    for (int y = static_cast<int>(area.top() * ratio); y < (area.bottom() + 1) * ratio; ++y) {
-        for (int x = static_cast<int>(area.left() * ratio); x < (area.right() + 1) * ratio; ++x) {
-            count += test(image.pixel(x, y)) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // The columns of `area` that hold any pixel brighter than the black background.
 std::pair<int, int> InkColumns(const QImage& image, const QRect& area) {
-    int first = area.right() + 1;
-    int last = area.left() - 1;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (Brightness(image.pixel(x, y)) > 64) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-    }
-    return {first, last};
+    const QRect box = BoxOfPixels(image, area, [](QRgb p) { return Brightness(p) > 64; });
+    return {box.left(), box.right()};
 }
 
 class ShowWindowTest : public ::testing::Test {
@@ -69,13 +44,9 @@ TEST_F(ShowWindowTest, TextIsDrawnAsGlyphsOnlyAndNeverErasesWhatIsUnderIt) {
     stage.SetForeColor(RGB(0, 0, 255));
     stage.Print(u"一");
     int erased = 0;
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            if (Brightness(first.pixel(x, y)) > 200 && Brightness(canvas.pixel(x, y)) < 32) {
-                ++erased;
-            }
-        }
-    }
+    ForEachPixel(first, cell, [&](int x, int y, QRgb before) {
+        erased += Brightness(before) > 200 && Brightness(canvas.pixel(x, y)) < 32 ? 1 : 0;
+    });
     EXPECT_EQ(erased, 0);
 }
 

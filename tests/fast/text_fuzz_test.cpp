@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "pixels.h"
 #include "scripted_form.h"
 #include "show/text_effects.h"
 #include "stage/qt/qt_stage.h"
@@ -247,14 +248,8 @@ TEST(TextFuzz, OpeningZoomOfAnyTextLeavesTheWindowBlackAndEmpty) {
     EXPECT_FLOAT_EQ(stage.CurrentY(), advanceAt64) << "the last frame is at 64 points";
     const QImage& drawn = stage.Window().Canvas();
     ASSERT_EQ(drawn.size(), canvas);
-    int lit = 0;
-    for (int row = 0; row < drawn.height(); ++row) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(drawn.constScanLine(row));
-        for (int column = 0; column < drawn.width(); ++column) {
-            lit += qGray(pixels[column]) != 0 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(lit, 0) << "pixels left lit after the zoom";
+    EXPECT_EQ(CountPixels(drawn, drawn.rect(), [](QRgb p) { return qGray(p) != 0; }), 0)
+        << "pixels left lit after the zoom";
 }
 
 }  // namespace

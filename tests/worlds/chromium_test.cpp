@@ -10,6 +10,7 @@
 
 #include "frames.h"
 #include "page_run.h"
+#include "pixels.h"
 #include "show/show_script.h"
 #include "stage/slot_card.h"
 #include "this_run.h"
@@ -18,14 +19,11 @@
 namespace {
 
 ShowRecord PlayInChromium() {
-    PagePlan plan;
-    plan.engine = "chromium";
-    plan.query = "?lesson=attention";
-    plan.hideFonts = true;
+    QJsonObject plan{{"engine", "chromium"}, {"query", "?lesson=attention"}, {"hideFonts", true}};
     const auto value = [](const char* name, const char* expression) {
         return QJsonObject{{"value", name}, {"expression", expression}};
     };
-    plan.steps = WholeShowSteps(
+    plan["steps"] = WholeShowSteps(
         {{kBeforeFirstTick, {At({"load", 0, 400}, {{"axe", "the empty page"}})}},
          {"first row",
           {value("spoken", "document.getElementById('spoken').textContent"),
@@ -37,12 +35,7 @@ ShowRecord PlayInChromium() {
     return PlayPage(plan);
 }
 
-class InChromium : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
-    const ShowRecord& run = ThisRun();
-};
+using InChromium = OnThisRun;
 
 // A screen reader hears each typed line once it is complete, and the cards of the row that
 // shows, left to right, each by its colour, rank and suit. None of it shows on the page: the
@@ -111,13 +104,8 @@ TEST_F(InChromium, AtTheEndOneButtonPlaysTheShowAgain) {
     const QRect middle(offered.rect().center() - QPoint(150, 60), QSize(300, 120));
     const Ink button = InkIn(offered, middle);
     EXPECT_GT(button.pixels, 5000) << "no button in the middle of the page";
-    int label = 0;
-    for (int y = button.box.top(); y <= button.box.bottom(); ++y) {
-        for (int x = button.box.left(); x <= button.box.right(); ++x) {
-            label += qGray(offered.pixel(x, y)) > 200 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(label, 200) << "the button has no label";
+    EXPECT_GT(CountPixels(offered, button.box, [](QRgb p) { return qGray(p) > 200; }), 200)
+        << "the button has no label";
     ExpectLine(offered, 40, 253, 29);
     EXPECT_FALSE(run.facts["debriefByItself"].toBool())
         << "the page took its address for an exhibit's";

@@ -12,12 +12,7 @@
 
 namespace {
 
-class TheProgram : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
-    const ShowRecord& run = ThisRun();
-};
+using TheProgram = OnThisRun;
 
 // The whole screen but the title bar.
 TEST_F(TheProgram, OpensOneMaximisedWindowTitledQorvelin) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -127,73 +126,54 @@ FaultRecord RecordTwoCopies() {
     return record;
 }
 
-// A session bus of the test's own, with the stand-in for the desktop's screen-saver inhibition
-// on it serving `services` (--portal, --screensaver). Nothing is activated on it.
-class PrivateBus {
+// The stand-in for the desktop's screen-saver inhibition, serving `services` (--portal,
+// --screensaver) on a session bus of the display's own, on which nothing is activated. It says
+// "ready", then a line for each call it answers.
+class StandIn {
   public:
-    explicit PrivateBus(const QStringList& services) {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                      "--address=unix:path=" + SocketPath()});
-        if (!daemon_.waitForReadyRead(10000)) {
-            error_ = "dbus-daemon did not start: " + daemon_.errorString();
-            return;
-        }
-        address_ = QString::fromLocal8Bit(daemon_.readLine()).trimmed();
-        standIn_.setProcessEnvironment(WithVariables(QProcessEnvironment::systemEnvironment(),
-                                                     {"DBUS_SESSION_BUS_ADDRESS=" + address_}));
-        standIn_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        standIn_.start(QORVELIN_INHIBIT_STAND_IN, services);
-        if (!WaitFor("ready", 10000)) {
-            error_ = "the stand-in did not come up on the bus";
+    StandIn(XSession& x, const QStringList& services) : socket_(x.Folder() + "/bus") {
+        QProcess* bus = x.Launch(
+            "dbus-daemon",
+            {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + socket_}, {},
+            QProcess::SeparateChannels);
+        if (bus != nullptr && bus->waitForReadyRead(10000)) {
+            address_ = QString::fromLocal8Bit(bus->readLine()).trimmed();
+            process_ =
+                x.Launch(QORVELIN_INHIBIT_STAND_IN, services,
+                         {"DBUS_SESSION_BUS_ADDRESS=" + address_}, QProcess::SeparateChannels);
         }
     }
-    ~PrivateBus() {
-        for (QProcess* process : {&standIn_, &daemon_}) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
 
-    const QString& Error() const { return error_; }
+    bool IsUp() { return process_ != nullptr && WaitFor("ready", 10000); }
     const QString& Address() const { return address_; }
-    QString SocketPath() const { return folder_.filePath("bus"); }
+    const QString& Socket() const { return socket_; }
 
-    // Whether the stand-in has said a line that begins with `start`, waiting up to `ms`.
+    // Whether it has said a line that begins with `start`, waiting up to `ms`.
     bool WaitFor(const QString& start, int ms) {
-        const QDeadlineTimer deadline(ms);
-        while (true) {
-            ReadLines();
-            if (std::any_of(said_.begin(), said_.end(),
-                            [&](const QString& line) { return line.startsWith(start); })) {
-                return true;
-            }
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            standIn_.waitForReadyRead(100);
-        }
+        return PollUntil(ms, [&] {
+            const QStringList& said = Said();
+            return std::any_of(said.begin(), said.end(),
+                               [&](const QString& line) { return line.startsWith(start); });
+        });
     }
     // What it has been asked, the "ready" left out.
     QStringList Calls() {
-        standIn_.waitForReadyRead(200);
-        ReadLines();
-        return said_.mid(1);
+        process_->waitForReadyRead(200);
+        return Said().mid(1);
     }
 
   private:
-    void ReadLines() {
-        while (standIn_.canReadLine()) {
-            said_ << QString::fromUtf8(standIn_.readLine()).trimmed();
+    const QStringList& Said() {
+        process_->waitForReadyRead(0);
+        while (process_->canReadLine()) {
+            said_ << QString::fromUtf8(process_->readLine()).trimmed();
         }
+        return said_;
     }
 
-    QTemporaryDir folder_;
-    QProcess daemon_;
-    QProcess standIn_;
+    QString socket_;
     QString address_;
-    QString error_;
+    QProcess* process_ = nullptr;
     QStringList said_;
 };
 
@@ -205,26 +185,26 @@ FaultRecord RecordWithBus(const QStringList& services, const QStringList& wrappe
     if (!x->IsUp()) {
         return FailedRun(x->Error());
     }
-    PrivateBus bus(services);
-    if (!bus.Error().isEmpty()) {
-        return FailedRun(bus.Error());
+    StandIn standIn(*x, services);
+    if (!standIn.IsUp()) {
+        return FailedRun("the stand-in did not come up on a bus of its own");
     }
-    ShowProgram show(*x, wrapper, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+    ShowProgram show(*x, wrapper, {"DBUS_SESSION_BUS_ADDRESS=" + standIn.Address()});
     if (!show.Open()) {
         return FailedRun(show.Failure());
     }
     FaultRecord record;
     record.display = x->Display();
-    record.bus = bus.SocketPath();
-    if (!bus.WaitFor(services.contains("--portal") ? "portal Inhibit" : "screensaver Inhibit",
-                     15000)) {
+    record.bus = standIn.Socket();
+    if (!standIn.WaitFor(services.contains("--portal") ? "portal Inhibit" : "screensaver Inhibit",
+                         15000)) {
         record.failure = "the program asked nothing of the stand-in within 15 s";
     }
     QThread::msleep(1000);
     record.moments["closed"] = show.Now();
     x->CloseWindow(show.Window());
     record.ends["program"] = show.WaitForEnd(20000);
-    record.busCalls = bus.Calls();
+    record.busCalls = standIn.Calls();
     return record;
 }
 
@@ -259,22 +239,16 @@ FaultRecord RecordTimerFault(const QString& fault) {
         return FailedRun(show.Failure());
     }
     FaultRecord record;
-    const QStringList search{"search",
-                             "--all",
-                             "--onlyvisible",
-                             "--pid",
-                             QString::number(show.Process().processId()),
-                             "--name",
-                             "^Qorvelin$"};
+    const QString pid = QString::number(show.Process().processId());
     QString box;
-    const QDeadlineTimer deadline(20000);
-    while (box.isEmpty() && !deadline.hasExpired() && !show.Process().waitForFinished(50)) {
-        for (const QString& window : x->Xdotool(search).split('\n', Qt::SkipEmptyParts)) {
-            if (window.trimmed() != show.Window()) {
-                box = window.trimmed();
-            }
+    PollUntil(20000, [&] {
+        const QString windows =
+            x->Xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Qorvelin$"});
+        for (const QString& window : windows.split('\n', Qt::SkipEmptyParts)) {
+            box = window != show.Window() ? window : box;
         }
-    }
+        return !box.isEmpty() || show.Process().state() == QProcess::NotRunning;
+    });
     if (box.isEmpty()) {
         record.ends["program"] = show.Ended();
         record.failure = "no message box came";

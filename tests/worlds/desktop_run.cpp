@@ -49,18 +49,6 @@ double CpuShareOver(ShowProgram& show, double spanMs) {
     return (*after - *before) / (static_cast<double>(span.elapsed()) / 1000.0);
 }
 
-// Waits up to two seconds for `done`.
-bool Within2s(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(2000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 }  // namespace
 
 ShowRecord PlayOnDesktop(DisplaySession& display, const std::map<QString, Doing>& doings,
@@ -114,14 +102,15 @@ QString ToggleFullScreen(DisplaySession& display, ShowProgram& show, ShowRecord&
     const QString window = show.Window();
     const QRect screen(QPoint(0, 0), display.ScreenSize());
     display.PressKey(window, "F11");
-    Within2s(
-        [&] { return display.IsFullScreen(window) && display.WindowGeometry(window) == screen; });
+    PollUntil(2000, [&] {
+        return display.IsFullScreen(window) && display.WindowGeometry(window) == screen;
+    });
     record.facts["wentFullScreen"] = display.IsFullScreen(window);
     record.facts["fullScreenClient"] = AreaOf(display.WindowGeometry(window));
     QThread::msleep(300);  // for the window to be drawn at its new size
     record.frames["key wait full screen"] = show.Capture(screen);
     display.PressKey(window, "F11");
-    Within2s([&] {
+    PollUntil(2000, [&] {
         return !display.IsFullScreen(window) && display.WindowGeometry(window) == show.Client();
     });
     record.facts["maximisedAgain"] = display.IsMaximised(window) && !display.IsFullScreen(window);

@@ -22,26 +22,17 @@ constexpr Moment kHiddenFrom = Step(3, 4255);
 constexpr double kHiddenFor = 5000;
 
 ShowRecord PlayInFirefox() {
-    PagePlan plan;
-    plan.engine = "firefox";
-    plan.query = "?exhibit";
-    plan.viewport = {1024, 600};
-    plan.touch = true;
-    plan.site = true;
-    plan.steps = WholeShowSteps({{"faded line",
-                                  {At(kHiddenFrom, {{"hide", "hidden"}, {"for", kHiddenFor}}),
-                                   // Step 6 holds its line for 2000 ms.
-                                   At(Said(6, 300), {{"capture", "after hidden"}})}}},
-                                {{"exhibit", "debrief"}}, "tap");
+    QJsonObject plan{{"engine", "firefox"}, {"query", "?exhibit"}, {"width", 1024},
+                     {"height", 600},       {"touch", true},       {"site", true}};
+    plan["steps"] = WholeShowSteps({{"faded line",
+                                     {At(kHiddenFrom, {{"hide", "hidden"}, {"for", kHiddenFor}}),
+                                      // Step 6 holds its line for 2000 ms.
+                                      At(Said(6, 300), {{"capture", "after hidden"}})}}},
+                                   {{"exhibit", "debrief"}}, "tap");
     return PlayPage(plan);
 }
 
-class InFirefox : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
-    const ShowRecord& run = ThisRun();
-};
+using InFirefox = OnThisRun;
 
 // From its site the page installs its worker, which takes the page over at the first reload; with
 // the server gone, the next reload plays the show that every world's checks judge.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <utility>
 
+#include "pixels.h"
 #include "stage/face_metrics.h"
 #include "stage/fit_rule.h"
 #include "stage/stage_services.h"
@@ -71,21 +73,16 @@ int OnFrame(const QImage& frame, double logical) {
 }
 
 Ink InkIn(const QImage& frame, QRect area) {
-    area = area.intersected(frame.rect());
     Ink ink;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = frame.pixel(x, y);
-            if (IsBlack(pixel)) {
-                continue;
-            }
+    ForEachPixel(frame, area, [&ink](int x, int y, QRgb pixel) {
+        if (!IsBlack(pixel)) {
             ++ink.pixels;
             ink.box |= QRect(x, y, 1, 1);
-            ink.brightest = std::max({ink.brightest, qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            ink.brightest = std::max(ink.brightest, Brightness(pixel));
             ink.allGrey =
                 ink.allGrey && qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
         }
-    }
+    });
     return ink;
 }
 
@@ -138,38 +135,15 @@ int SlotShownIn(const QImage& frame, const QRect& area) {
     return found ? static_cast<int>(best - differences.begin()) : -1;
 }
 
-int RankOf(int slot) {
-    return (slot % 9) / 3;
-}
-
-int SuitOf(int slot) {
-    return slot % 3;
-}
-
 double LitShare(const QImage& frame, const QRect& area) {
     const QRect inside = area.intersected(frame.rect());
-    if (inside.isEmpty()) {
-        return 0;
-    }
-    long long lit = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            lit += IsLit(frame.pixel(x, y)) ? 1 : 0;
-        }
-    }
-    return static_cast<double>(lit) / static_cast<double>(inside.width() * inside.height());
+    return inside.isEmpty() ? 0
+                            : static_cast<double>(CountPixels(frame, inside, IsLit)) /
+                                  static_cast<double>(inside.width() * inside.height());
 }
 
 QRect LitBox(const QImage& frame) {
-    QRect box;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            if (IsLit(frame.pixel(x, y))) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return box;
+    return BoxOfPixels(frame, frame.rect(), IsLit);
 }
 
 long long DifferingPixels(const QImage& a, const QImage& b) {
@@ -186,14 +160,9 @@ long long DifferingPixels(const QImage& a, const QImage& b) {
 }
 
 int RedPixels(const QImage& frame) {
-    int red = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            const QRgb pixel = frame.pixel(x, y);
-            red += qRed(pixel) > 150 && qGreen(pixel) < 50 && qBlue(pixel) < 50 ? 1 : 0;
-        }
-    }
-    return red;
+    return static_cast<int>(CountPixels(frame, frame.rect(), [](QRgb pixel) {
+        return qRed(pixel) > 150 && qGreen(pixel) < 50 && qBlue(pixel) < 50;
+    }));
 }
 
 std::string Kept(const QImage& frame, const QString& name) {
@@ -215,13 +184,8 @@ void ExpectEmptyInWindowColour(const QImage& frame) {
         << std::hex << window;
     EXPECT_GE(qRed(window), 192);
     EXPECT_LT(qRed(window), 255) << "not the window's grey: the opening's white";
-    long long others = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            others += frame.pixel(x, y) != window ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(others, 0) << "not uniform";
+    EXPECT_EQ(CountPixels(frame, frame.rect(), [window](QRgb pixel) { return pixel != window; }), 0)
+        << "not uniform";
 }
 
 void ExpectLine(const QImage& frame, double y, int grey, int lastCell) {
@@ -253,15 +217,11 @@ void ExpectBlackElsewhere(const QImage& frame, const std::vector<double>& lineYs
     std::transform(lineYs.begin(), lineYs.end(), std::back_inserter(drawn),
                    [&](double y) { return LineBand(frame, y); });
     QImage rest = frame;
+    QPainter painter(&rest);
     for (const QRect& area : drawn) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (rest.rect().contains(x, y)) {
-                    rest.setPixel(x, y, qRgb(0, 0, 0));
-                }
-            }
-        }
+        painter.fillRect(area, Qt::black);
     }
+    painter.end();
     const Ink stray = InkIn(rest, rest.rect());
     EXPECT_EQ(stray.pixels, 0) << "something drawn at " << stray.box.x() << "," << stray.box.y()
                                << " " << stray.box.width() << "x" << stray.box.height();

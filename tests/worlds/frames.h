@@ -36,8 +36,6 @@ QRect LineBand(const QImage& frame, double y);
 std::vector<QRect> Cards(const QImage& frame);
 // The slot whose card image the frame shows in `area`, or -1 when it shows none of them.
 int SlotShownIn(const QImage& frame, const QRect& area);
-int RankOf(int slot);
-int SuitOf(int slot);
 
 // The share of an area's pixels brighter than a dark grey.
 double LitShare(const QImage& frame, const QRect& area);

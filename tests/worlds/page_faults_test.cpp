@@ -49,110 +49,76 @@ constexpr int kEndStep = kStepOnsetsMs.size() - 1;
 constexpr qint64 kEndAfterItsStep = kShowEndMs - kStepOnsetsMs.back();
 constexpr qint64 kKeyAfterWaitBegins = 1500;
 
+// One case a line or two, as a table.
+// clang-format off
 const std::vector<FaultCase>& Cases() {
     static const std::vector<FaultCase> cases{
         // The page's start, before and while it loads.
-        {.name = "the browser has no WebAssembly",
-         .breaks = {{.member = "globalThis.WebAssembly", .as = "absent"}},
-         .beforeLoad = true,
-         .says = "WebAssembly"},
+        {.name = "the browser has no WebAssembly", .breaks = {{"globalThis.WebAssembly", "absent"}},
+         .beforeLoad = true, .says = "WebAssembly"},
         {.name = "the page's start",
-         .breaks = {{"CanvasRenderingContext2D.prototype.setTransform"}},
+         .breaks = {{"CanvasRenderingContext2D.prototype.setTransform"}}, .beforeLoad = true},
+        {.name = "the runtime aborts", .breaks = {{"WebAssembly.instantiate", "reject"}},
          .beforeLoad = true},
-        {.name = "the runtime aborts",
-         .breaks = {{.member = "WebAssembly.instantiate", .as = "reject"}},
-         .beforeLoad = true},
-        {.name = "the page prepares the face",
-         .breaks = {{.member = "FontFace.prototype.load", .as = "reject"}},
-         .beforeLoad = true,
-         .says = "字型"},
+        {.name = "the page prepares the face", .breaks = {{"FontFace.prototype.load", "reject"}},
+         .beforeLoad = true, .says = "字型"},
         // The stage's calls while it is made and the show loads.
-        {.name = "PageSecondsSinceMidnight",
-         .breaks = {{"Date.prototype.setHours"}},
+        {.name = "PageSecondsSinceMidnight", .breaks = {{"Date.prototype.setHours"}},
          .beforeLoad = true},
         {.name = "PageAddCard", .breaks = {{"Element.prototype.setAttribute"}}, .beforeLoad = true},
         // The page's own start reads and sizes the drawing first.
-        {.name = "PageViewportWidth",
-         .breaks = {{.member = "Element.prototype.clientWidth", .as = "get", .nth = 2}},
+        {.name = "PageViewportWidth", .breaks = {{"Element.prototype.clientWidth", "get", 2}},
          .beforeLoad = true},
-        {.name = "PageViewportHeight",
-         .breaks = {{.member = "Element.prototype.clientHeight", .as = "get", .nth = 2}},
+        {.name = "PageViewportHeight", .breaks = {{"Element.prototype.clientHeight", "get", 2}},
          .beforeLoad = true},
-        {.name = "PageFit",
-         .breaks = {{.member = "HTMLCanvasElement.prototype.width", .as = "set", .nth = 2}},
+        {.name = "PageFit", .breaks = {{"HTMLCanvasElement.prototype.width", "set", 2}},
          .beforeLoad = true},
-        {.name = "PagePlaceCard",
-         .breaks = {{"CanvasRenderingContext2D.prototype.drawImage"}},
+        {.name = "PagePlaceCard", .breaks = {{"CanvasRenderingContext2D.prototype.drawImage"}},
          .beforeLoad = true},
         // The show's load hides every pane, after the stage has added the eighteen hidden.
-        {.name = "PageShowCard",
-         .breaks = {{.member = "HTMLElement.prototype.hidden", .as = "set", .nth = 19}},
+        {.name = "PageShowCard", .breaks = {{"HTMLElement.prototype.hidden", "set", 19}},
          .beforeLoad = true},
         // Drawing, before the opening: the page's start erases once before the stage does.
         {.name = "PageErase",
-         .breaks = {{.member = "CanvasRenderingContext2D.prototype.fillRect", .nth = 2}},
+         .breaks = {{"CanvasRenderingContext2D.prototype.fillRect", "call", 2}},
          .beforeLoad = true},
-        {.name = "PageDrawText",
-         .breaks = {{"CanvasRenderingContext2D.prototype.fillText"}},
+        {.name = "PageDrawText", .breaks = {{"CanvasRenderingContext2D.prototype.fillText"}},
          .beforeLoad = true},
-        {.name = "PageSay",
-         .breaks = {{.member = "Node.prototype.textContent", .as = "set"}},
-         .beforeLoad = true},
+        {.name = "PageSay", .breaks = {{"Node.prototype.textContent", "set"}}, .beforeLoad = true},
         // The failure line is up before the console is told, which fails here too.
-        {.name = "PageFail",
-         .breaks = {{"CanvasRenderingContext2D.prototype.fillText"},
-                    {.member = "console.error", .every = true}},
-         .beforeLoad = true,
-         .consoleTold = false},
+        {.name = "PageFail", .breaks = {{"CanvasRenderingContext2D.prototype.fillText"},
+                                        {"console.error", "call", 1, true}},
+         .beforeLoad = true, .consoleTold = false},
         // Between the show's load and its first tick, while the stage waits for it.
         {.name = "PageTrace", .breaks = {{"Performance.prototype.mark"}}, .at = 300},
         {.name = "PageWakeAt", .breaks = {{"MessagePort.prototype.postMessage"}}, .at = 300},
-        {.name = "PageTakeChanges", .breaks = {{.member = "Page.changes", .as = "get"}}, .at = 300},
+        {.name = "PageTakeChanges", .breaks = {{"Page.changes", "get"}}, .at = 300},
         {.name = "PageNextKey", .breaks = {{"Page.keys.shift"}}, .at = 300, .then = "key"},
         // The page's own listener reads it first; both fail.
-        {.name = "PageVisible",
-         .breaks = {{.member = "Document.prototype.visibilityState", .as = "get", .every = true}},
-         .at = 300,
-         .then = "hide"},
+        {.name = "PageVisible", .breaks = {{"Document.prototype.visibilityState", "get", 1, true}},
+         .at = 300, .then = "hide"},
         // A wake lock that cannot be had leaves the show playing.
-        {.name = "PageKeepAwake",
-         .breaks = {{.member = "WakeLock.prototype.request", .every = true}},
+        {.name = "PageKeepAwake", .breaks = {{"WakeLock.prototype.request", "call", 1, true}},
          .playsOn = true},
         // Late, the longest first (they start a little apart): an exhibit's next show, which
         // its timer starts 20 s after the end, broken 5 s before, so that a busy machine's late
         // break still comes first; the debrief's lists and buttons; the replay button that the
         // show's end brings; the key wait's key.
-        {.name = "the exhibit's next show",
-         .breaks = {{"Page.again"}},
-         .at = kEndAfterItsStep + page::kExhibitDebriefMs - 5000,
-         .after = kEndStep,
-         .query = "?exhibit",
-         .keyWaitEnds = true},
-        {.name = "PageListCard",
-         .breaks = {{"Document.prototype.createElement"}},
-         .at = kEndAfterItsStep + 500,
-         .after = kEndStep,
-         .then = "reveal",
-         .keyWaitEnds = true},
-        {.name = "PagePlaceEnd",
-         .breaks = {{"DOMTokenList.prototype.add"}},
-         .at = kEndAfterItsStep + 500,
-         .after = kEndStep,
-         .then = "reveal",
-         .keyWaitEnds = true},
-        {.name = "PageShowOver",
-         .breaks = {{"HTMLElement.prototype.focus"}},
-         .at = 4000,
-         .after = kEndStep,
-         .keyWaitEnds = true},
-        {.name = "the key wait's key: its listener",
-         .breaks = {{"Event.prototype.preventDefault"}},
-         .at = kKeyAfterWaitBegins,
-         .after = static_cast<int>(kKeyWaitStep),
-         .then = "key"},
+        {.name = "the exhibit's next show", .breaks = {{"Page.again"}},
+         .at = kEndAfterItsStep + page::kExhibitDebriefMs - 5000, .after = kEndStep,
+         .query = "?exhibit", .keyWaitEnds = true},
+        {.name = "PageListCard", .breaks = {{"Document.prototype.createElement"}},
+         .at = kEndAfterItsStep + 500, .after = kEndStep, .then = "reveal", .keyWaitEnds = true},
+        {.name = "PagePlaceEnd", .breaks = {{"DOMTokenList.prototype.add"}},
+         .at = kEndAfterItsStep + 500, .after = kEndStep, .then = "reveal", .keyWaitEnds = true},
+        {.name = "PageShowOver", .breaks = {{"HTMLElement.prototype.focus"}}, .at = 4000,
+         .after = kEndStep, .keyWaitEnds = true},
+        {.name = "the key wait's key: its listener", .breaks = {{"Event.prototype.preventDefault"}},
+         .at = kKeyAfterWaitBegins, .after = static_cast<int>(kKeyWaitStep), .then = "key"},
     };
     return cases;
 }
+// clang-format on
 
 QJsonObject Json(const FaultCase& fault) {
     QJsonArray breaks;
@@ -242,13 +208,11 @@ void Judge(const FaultCase& fault, const ShowRecord& run, const QString& engine)
 }
 
 ShowRecord Sweep(const QString& engine, const std::vector<const FaultCase*>& cases) {
-    PagePlan plan;
-    plan.engine = engine;
-    plan.name = "-" + engine;
+    QJsonArray faults;
     for (const FaultCase* fault : cases) {
-        plan.faults.append(Json(*fault));
+        faults.append(Json(*fault));
     }
-    return PlayPage(plan);
+    return PlayPage({{"engine", engine}, {"faults", faults}}, "-" + engine);
 }
 
 TEST(PageFaults, WhateverFailsTheViewerReadsInOneLineAndTheShowStops) {

@@ -50,37 +50,22 @@ QJsonArray WholeShowSteps(const std::map<QString, QJsonArray>& after, const QJso
     return steps;
 }
 
-ShowRecord PlayPage(const PagePlan& plan) {
+ShowRecord PlayPage(QJsonObject plan, const QString& name) {
     // The frames stay in the working directory for whoever has to look at a failure, in a
     // folder of the world's own.
     const QString folder =
-        QDir().absoluteFilePath(QCoreApplication::applicationName() + "-frames" + plan.name);
+        QDir().absoluteFilePath(QCoreApplication::applicationName() + "-frames" + name);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QJsonObject planJson{{"engine", plan.engine},
-                         {"page", QORVELIN_PAGE},
-                         {"width", plan.viewport.width()},
-                         {"height", plan.viewport.height()},
-                         {"hideFonts", plan.hideFonts},
-                         {"touch", plan.touch},
-                         {"query", plan.query},
-                         {"lighthouse", plan.lighthouse},
-                         {"out", folder},
-                         {"steps", plan.steps}};
-    if (!plan.faults.isEmpty()) {
-        planJson["faults"] = plan.faults;
-    }
-    if (plan.site) {
-        planJson["site"] = QORVELIN_SITE;
-        planJson["update"] = plan.update;
-    }
-    if (plan.screen.isValid()) {
-        planJson["screen"] =
-            QJsonObject{{"width", plan.screen.width()}, {"height", plan.screen.height()}};
+    plan["page"] = QORVELIN_PAGE;
+    plan["out"] = folder;
+    plan["width"] = plan["width"].toInt(1280);
+    plan["height"] = plan["height"].toInt(800);
+    if (plan["site"].toBool()) {
+        plan["site"] = QORVELIN_SITE;
     }
     QFile planFile(QDir(folder).filePath("plan.json"));
-    if (!planFile.open(QIODevice::WriteOnly) ||
-        planFile.write(QJsonDocument(planJson).toJson()) < 0) {
+    if (!planFile.open(QIODevice::WriteOnly) || planFile.write(QJsonDocument(plan).toJson()) < 0) {
         return Failed("cannot write " + planFile.fileName());
     }
     planFile.close();
@@ -89,9 +74,10 @@ ShowRecord PlayPage(const PagePlan& plan) {
     std::unique_ptr<XSession> display;
     std::unique_ptr<QProcess> ownPlayer;
     QProcess* player = nullptr;
-    if (plan.engine == "webkit") {
+    if (plan["engine"] == "webkit") {
         // MiniBrowser needs an X display, and a screen larger than its window.
-        display = std::make_unique<XSession>(plan.viewport + QSize(200, 200));
+        display = std::make_unique<XSession>(
+            QSize(plan["width"].toInt() + 200, plan["height"].toInt() + 200));
         if (!display->IsUp()) {
             return Failed(display->Error());
         }

@@ -6,27 +6,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSize>
 #include <QString>
 
 #include <map>
 
 #include "show_record.h"
-
-struct PagePlan {
-    QString engine;  // chromium, firefox or webkit
-    QString query;   // of the page's address: "?exhibit", say
-    QSize viewport{1280, 800};
-    bool hideFonts = false;   // the browser sees no installed font
-    bool touch = false;       // a touch screen
-    bool site = false;        // the site served, played offline after a reload
-    bool update = false;      // and a new build of it uploaded half, then whole
-    bool lighthouse = false;  // and judged by Lighthouse first
-    QSize screen;             // a window the size of the viewport on a screen this size (Chromium)
-    QString name;             // of its frames' folder, where a test program plays several
-    QJsonArray steps;
-    QJsonArray faults;  // instead of steps: each a case of web/fault_sweep.mjs
-};
 
 // A step of the plan at `moment` ({mark, nth, at}), with the fields of `step`.
 QJsonObject At(const Moment& moment, QJsonObject step = {});
@@ -37,4 +21,9 @@ QJsonObject At(const Moment& moment, QJsonObject step = {});
 QJsonArray WholeShowSteps(const std::map<QString, QJsonArray>& after, const QJsonObject& last,
                           const QString& press = "key");
 
-ShowRecord PlayPage(const PagePlan& plan);
+// Plays the page once after `plan`, as web/play_page.mjs reads it: {engine (chromium, firefox or
+// webkit), query, width and height (1280 x 800 unless given), hideFonts, touch, site (true: the
+// site served, played offline after a reload), update, lighthouse, screen {width, height} (a
+// window on a screen that size, in Chromium), steps or faults}. `name` sets its frames' folder
+// apart where a test program plays several.
+ShowRecord PlayPage(QJsonObject plan, const QString& name = {});

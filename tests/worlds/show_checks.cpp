@@ -12,6 +12,7 @@
 #include "bench/show_timeline.h"
 #include "frames.h"
 #include "stage/face_metrics.h"
+#include "stage/slot_card.h"
 #include "this_run.h"
 
 namespace {
@@ -22,10 +23,8 @@ namespace {
 
 const double kLine = LineHeight(30);
 
-class TheShow : public testing::Test {
+class TheShow : public OnThisRun {
   protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
     // The key that ended the wait: the first the show got once it was waiting.
     double EndingKey() const {
         const double waitBegins = MarkOf(run, kKeyWaitBegins.mark, kKeyWaitBegins.nth);
@@ -35,8 +34,6 @@ class TheShow : public testing::Test {
         EXPECT_NE(key, keys.end()) << "no key reached the show in its key wait";
         return key == keys.end() ? -1 : *key;
     }
-
-    const ShowRecord& run = ThisRun();
 };
 
 // Each step comes as long after the one before it as the timeline says, once the time the show
@@ -193,8 +190,10 @@ TEST_F(TheShow, ShowsTheSecondRowShiftedAndStaggeredWithTheSameRanksInOtherSuits
         const int above = SlotShownIn(firstRow.image, firstCards[k]);
         ASSERT_GE(slot, 0) << "not one of the card images";
         ASSERT_GE(above, 0);
-        EXPECT_EQ(RankOf(slot), RankOf(above)) << "slots " << above << " and " << slot;
-        EXPECT_NE(SuitOf(slot), SuitOf(above)) << "slots " << above << " and " << slot;
+        EXPECT_EQ(SlotCard::Of(slot).rank, SlotCard::Of(above).rank)
+            << "slots " << above << " and " << slot;
+        EXPECT_NE(SlotCard::Of(slot).suit, SlotCard::Of(above).suit)
+            << "slots " << above << " and " << slot;
         EXPECT_FALSE(firstSlots.contains(slot)) << "slot " << slot << " was in the first row";
     }
     ExpectLine(frame.image, 40, 225, 19);

@@ -70,12 +70,7 @@ bool ShowProgram::Open() {
         failure_ = "the window's geometry cannot be read";
         return false;
     }
-    const QDeadlineTimer loaded(10000);
-    while (marks_.empty() && !loaded.hasExpired()) {
-        Marks();
-        QThread::msleep(kPollMs);
-    }
-    if (marks_.empty() || marks_.front().name != "load") {
+    if (!PollUntil(10000, [this] { return !Marks().empty(); }) || marks_.front().name != "load") {
         failure_ = "the show marked no load in " + marksPath_;
         return false;
     }
@@ -107,16 +102,12 @@ const std::vector<Mark>& ShowProgram::Marks() {
 }
 
 std::optional<double> ShowProgram::MomentOf(const Moment& moment, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        if (const std::optional<Mark> mark = NthMark(Marks(), moment.mark, moment.nth)) {
-            return mark->at + moment.after;
-        }
-        if (deadline.hasExpired() || process_->state() == QProcess::NotRunning) {
-            return std::nullopt;
-        }
-        QThread::msleep(kPollMs);
-    }
+    std::optional<Mark> mark;
+    PollUntil(timeoutMs, [&] {
+        mark = NthMark(Marks(), moment.mark, moment.nth);
+        return mark || process_->state() == QProcess::NotRunning;
+    });
+    return mark ? std::optional(mark->at + moment.after) : std::nullopt;
 }
 
 bool ShowProgram::WaitUntil(const Moment& moment, int timeoutMs) {

@@ -16,30 +16,26 @@ namespace {
 constexpr QSize kScreen(1280, 800);
 
 ShowRecord PlayTheSite() {
-    PagePlan plan;
-    plan.engine = "chromium";
-    plan.viewport = {1024, 600};
-    plan.screen = kScreen;
-    plan.site = true;
-    plan.update = true;
-    plan.lighthouse = true;
+    QJsonObject plan{
+        {"engine", "chromium"},
+        {"width", 1024},
+        {"height", 600},
+        {"screen", QJsonObject{{"width", kScreen.width()}, {"height", kScreen.height()}}},
+        {"site", true},
+        {"update", true},
+        {"lighthouse", true}};
     // Step 3 holds its line for 3000 ms.
-    plan.steps = {At(Said(3, 300), {{"capture", "faded line"}}),
-                  At(Said(3, 500), {{"doubleClick", true}}),
-                  At(Said(3, 1900), {{"capture", "full screen"}}),
-                  At(Said(3, 1900), {{"value", "full screen"},
-                                     {"expression",
-                                      "document.fullscreenElement ? "
-                                      "[innerWidth, innerHeight] : []"}})};
+    plan["steps"] = QJsonArray{At(Said(3, 300), {{"capture", "faded line"}}),
+                               At(Said(3, 500), {{"doubleClick", true}}),
+                               At(Said(3, 1900), {{"capture", "full screen"}}),
+                               At(Said(3, 1900), {{"value", "full screen"},
+                                                  {"expression",
+                                                   "document.fullscreenElement ? "
+                                                   "[innerWidth, innerHeight] : []"}})};
     return PlayPage(plan);
 }
 
-class TheSite : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
-    const ShowRecord& run = ThisRun();
-};
+using TheSite = OnThisRun;
 
 // Chromium finds nothing against installing it and nothing wrong in its manifest, and the worker
 // takes the page over at the first reload. With the server gone, the next reload plays the show.

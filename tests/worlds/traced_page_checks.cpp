@@ -11,12 +11,7 @@
 
 namespace {
 
-class TheTracedPage : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
-    const ShowRecord& run = ThisRun();
-};
+using TheTracedPage = OnThisRun;
 
 // A pump with nothing new to show waits for a key: in two seconds of the wait, none returns.
 TEST_F(TheTracedPage, WaitsForTheKeyWithoutPolling) {

@@ -1,12 +1,11 @@
 #include "wayland_session.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThread>
+#include <QRegularExpression>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -14,9 +13,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kPollMs = 20;
 
 QRect RectOf(const QJsonValue& value) {
     const QJsonObject rect = value.toObject();
@@ -43,7 +39,7 @@ std::optional<QJsonObject> FindNode(const QJsonObject& node,
 
 }  // namespace
 
-WaylandSession::WaylandSession(QSize screen) : screen_(screen) {
+WaylandSession::WaylandSession(QSize screen) : DisplaySession(screen) {
     if (!folder_.isValid()) {
         error_ = "cannot make the session's folder";
         return;
@@ -63,7 +59,6 @@ WaylandSession::WaylandSession(QSize screen) : screen_(screen) {
             return;
         }
     }
-    environment_ = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS",
                              "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
         environment_.remove(name);
@@ -76,12 +71,12 @@ WaylandSession::WaylandSession(QSize screen) : screen_(screen) {
     environment_.insert("QT_QPA_PLATFORM", "wayland");
     up_ = StartCompositor();
     if (!up_) {
-        Teardown();
+        Teardown({&compositor_});
     }
 }
 
 WaylandSession::~WaylandSession() {
-    Teardown();
+    Teardown({&compositor_});
 }
 
 // sway makes its Wayland socket and its IPC socket in the session's folder, and answers on
@@ -101,7 +96,9 @@ bool WaylandSession::StartCompositor() {
                    .toUtf8());
     file.close();
 
-    compositor_ = AsUser("sway", {"--config", config});
+    compositor_ = std::make_unique<QProcess>();
+    compositor_->setProcessEnvironment(environment_);
+    Prepare(*compositor_, "sway", {"--config", config});
     compositor_->setStandardOutputFile(QProcess::nullDevice());
     compositor_->setStandardErrorFile(folder_.filePath("sway.log"));
     compositor_->start();
@@ -109,22 +106,22 @@ bool WaylandSession::StartCompositor() {
         error_ = "cannot start sway: " + compositor_->errorString();
         return false;
     }
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!deadline.hasExpired() && compositor_->state() == QProcess::Running) {
+    const bool answers = PollUntil(kStartTimeoutMs, [this] {
         const QDir folder(folder_.path());
-        const QStringList displays = folder.entryList({"wayland-*"}, QDir::System);
+        const QStringList displays = folder.entryList({"wayland-*"}, QDir::System)
+                                         .filter(QRegularExpression("^wayland-\\d+$"));
         const QStringList ipc = folder.entryList({"sway-ipc.*.sock"}, QDir::System);
-        const QStringList sockets = displays.filter(QRegularExpression("^wayland-\\d+$"));
-        if (!sockets.isEmpty() && !ipc.isEmpty()) {
-            environment_.insert("WAYLAND_DISPLAY", sockets.front());
-            environment_.insert("SWAYSOCK", folder.filePath(ipc.front()));
-            bool answers = false;
-            Run("swaymsg", {"-t", "get_outputs"}, &answers);
-            if (answers) {
-                return true;
-            }
+        if (compositor_->state() != QProcess::Running || displays.isEmpty() || ipc.isEmpty()) {
+            return compositor_->state() != QProcess::Running;
         }
-        QThread::msleep(kPollMs);
+        environment_.insert("WAYLAND_DISPLAY", displays.front());
+        environment_.insert("SWAYSOCK", folder.filePath(ipc.front()));
+        bool ok = false;
+        Run("swaymsg", {"-t", "get_outputs"}, &ok);
+        return ok;
+    });
+    if (answers && compositor_->state() == QProcess::Running) {
+        return true;
     }
     QFile log(folder_.filePath("sway.log"));
     log.open(QIODevice::ReadOnly);
@@ -132,60 +129,28 @@ bool WaylandSession::StartCompositor() {
     return false;
 }
 
-std::unique_ptr<QProcess> WaylandSession::AsUser(const QString& program,
-                                                 const QStringList& arguments,
-                                                 const QStringList& environment) const {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(WithVariables(environment_, environment));
-    process->setWorkingDirectory(folder_.path());
-    if (runAs_) {
-        process->setProgram("setpriv");
-        process->setArguments(QStringList{QString("--reuid=%1").arg(runAs_->uid),
-                                          QString("--regid=%1").arg(runAs_->gid), "--clear-groups",
-                                          "--", program} +
-                              arguments);
-    } else {
-        process->setProgram(program);
-        process->setArguments(arguments);
+// As the session's user, a program of the build tree runs from a copy in the session's folder.
+bool WaylandSession::Prepare(QProcess& process, const QString& program,
+                             const QStringList& arguments) {
+    process.setWorkingDirectory(folder_.path());
+    if (!runAs_) {
+        return DisplaySession::Prepare(process, program, arguments);
     }
-    return process;
-}
-
-QByteArray WaylandSession::Run(const QString& program, const QStringList& arguments, bool* ok) {
-    const std::unique_ptr<QProcess> process = AsUser(program, arguments);
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
-    const bool finished = process->waitForFinished(kStartTimeoutMs);
-    if (!finished) {
-        StopProcess(*process);
-    }
-    if (ok != nullptr) {
-        *ok = finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    }
-    return process->readAllStandardOutput();
-}
-
-QProcess* WaylandSession::Launch(const QString& program, const QStringList& arguments,
-                                 const QStringList& environment,
-                                 QProcess::ProcessChannelMode channels) {
     QString path = program;
-    if (runAs_ && QFileInfo(program).isAbsolute()) {
+    if (QFileInfo(program).isAbsolute()) {
         path = folder_.filePath(QFileInfo(program).fileName());
         QFile::remove(path);
         if (!QFile::copy(program, path)) {
             error_ = QString("cannot copy %1 into the session's folder").arg(program);
-            return nullptr;
+            return false;
         }
     }
-    std::unique_ptr<QProcess> process = AsUser(path, arguments, environment);
-    process->setProcessChannelMode(channels);
-    process->start();
-    if (!process->waitForStarted(kStartTimeoutMs)) {
-        error_ = QString("cannot start %1: %2").arg(program, process->errorString());
-        return nullptr;
-    }
-    programs_.push_back(std::move(process));
-    return programs_.back().get();
+    process.setProgram("setpriv");
+    process.setArguments(QStringList{QString("--reuid=%1").arg(runAs_->uid),
+                                     QString("--regid=%1").arg(runAs_->gid), "--clear-groups", "--",
+                                     path} +
+                         arguments);
+    return true;
 }
 
 QImage WaylandSession::Screenshot() {
@@ -199,29 +164,28 @@ QImage WaylandSession::Screenshot() {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+std::optional<QJsonObject> WaylandSession::Node(
+    const std::function<bool(const QJsonObject&)>& wanted) {
+    return FindNode(QJsonDocument::fromJson(Run("swaymsg", {"-t", "get_tree", "-r"})).object(),
+                    wanted);
+}
+
 std::optional<QJsonObject> WaylandSession::Node(const QString& windowId) {
-    const QJsonObject tree =
-        QJsonDocument::fromJson(Run("swaymsg", {"-t", "get_tree", "-r"})).object();
-    return FindNode(tree, [&](const QJsonObject& node) {
+    return Node([&](const QJsonObject& node) {
         return QString::number(node["id"].toInteger()) == windowId;
     });
 }
 
 QString WaylandSession::WaitForWindow(const QString& name, int timeoutMs, qint64 pid) {
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        const QJsonObject tree =
-            QJsonDocument::fromJson(Run("swaymsg", {"-t", "get_tree", "-r"})).object();
-        const auto window = FindNode(tree, [&](const QJsonObject& node) {
+    std::optional<QJsonObject> window;
+    PollUntil(timeoutMs, [&] {
+        window = Node([&](const QJsonObject& node) {
             return node["name"].toString() == name && node["visible"].toBool() &&
                    (pid == 0 || node["pid"].toInteger() == pid);
         });
-        if (window) {
-            return QString::number((*window)["id"].toInteger());
-        }
-        QThread::msleep(kPollMs);
-    } while (!deadline.hasExpired());
-    return {};
+        return window.has_value();
+    });
+    return window ? QString::number((*window)["id"].toInteger()) : QString();
 }
 
 // The node's rect is its area below the title bar; its window_rect, the client within it.
@@ -261,16 +225,4 @@ int WaylandSession::PressKey(const QString& /*windowId*/, const QString& key) {
     bool ok = false;
     Run("wtype", {"-s", kept, "-k", key, "-s", kept}, &ok);
     return ok ? kKeyboardKeptMs : -1;
-}
-
-void WaylandSession::Teardown() {
-    for (const auto& program : programs_) {
-        StopProcess(*program);
-    }
-    programs_.clear();
-    if (compositor_) {
-        StopProcess(*compositor_);
-        compositor_.reset();
-    }
-    up_ = false;
 }

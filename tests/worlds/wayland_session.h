@@ -17,12 +17,10 @@
 // copied there first, as the build tree may be out of its reach.
 
 #include <QJsonObject>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "display_session.h"
 
@@ -32,17 +30,7 @@ class WaylandSession : public DisplaySession {
 
     explicit WaylandSession(QSize screen = QSize(1280, 800));
     ~WaylandSession() override;
-    WaylandSession(const WaylandSession&) = delete;
-    WaylandSession& operator=(const WaylandSession&) = delete;
 
-    bool IsUp() const override { return up_; }
-    QString Error() const override { return error_; }
-    QSize ScreenSize() const override { return screen_; }
-    QString Folder() const override { return folder_.path(); }
-
-    QProcess* Launch(const QString& program, const QStringList& arguments = {},
-                     const QStringList& environment = {},
-                     QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) override;
     QImage Screenshot() override;
     // A window's id is its node id in sway's tree; its process is the node's pid.
     QString WaitForWindow(const QString& name, int timeoutMs, qint64 pid = 0) override;
@@ -50,33 +38,24 @@ class WaylandSession : public DisplaySession {
     QString WindowTitle(const QString& windowId) override;
     // A tiling compositor gives a lone window the whole output: its frame fills the output.
     bool IsMaximised(const QString& windowId) override;
+    bool IsFullScreen(const QString& windowId) override;
     // wtype's virtual keyboard, kept a moment before and after the key, or the compositor
     // may never send it; the key goes to the focused window, the only one.
-    bool IsFullScreen(const QString& windowId) override;
     int PressKey(const QString& windowId, const QString& key) override;
+
+  protected:
+    bool Prepare(QProcess& process, const QString& program, const QStringList& arguments) override;
 
   private:
     bool StartCompositor();
-    // A process that runs `program` as the session's user, in its environment with the
-    // variables of `environment` besides.
-    std::unique_ptr<QProcess> AsUser(const QString& program, const QStringList& arguments,
-                                     const QStringList& environment = {}) const;
-    // Runs a command to its end; its standard output, `ok` telling whether it succeeded.
-    QByteArray Run(const QString& program, const QStringList& arguments, bool* ok = nullptr);
+    std::optional<QJsonObject> Node(const std::function<bool(const QJsonObject&)>& wanted);
     std::optional<QJsonObject> Node(const QString& windowId);
-    void Teardown();
 
-    QSize screen_;
-    QString error_;
-    bool up_ = false;
     // The user to run as, when not the one running the test.
     struct Account {
         unsigned uid;
         unsigned gid;
     };
     std::optional<Account> runAs_;
-    QTemporaryDir folder_;
-    QProcessEnvironment environment_;
     std::unique_ptr<QProcess> compositor_;
-    std::vector<std::unique_ptr<QProcess>> programs_;
 };

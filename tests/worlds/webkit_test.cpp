@@ -6,10 +6,7 @@
 
 const ShowRecord& ThisRun() {
     static const ShowRecord run = [] {
-        PagePlan plan;
-        plan.engine = "webkit";
-        plan.steps = WholeShowSteps({}, {{"end", true}});
-        return PlayPage(plan);
+        return PlayPage({{"engine", "webkit"}, {"steps", WholeShowSteps({}, {{"end", true}})}});
     }();
     return run;
 }

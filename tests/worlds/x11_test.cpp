@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QThread>
 
@@ -33,13 +32,7 @@ constexpr unsigned long kSettleMs = 150;
 // did.
 double MsUntil(const ShowProgram& show, double since, double until,
                const std::function<bool()>& seen) {
-    while (show.Now() < until) {
-        if (seen()) {
-            return show.Now() - since;
-        }
-        QThread::msleep(20);
-    }
-    return -1;
+    return PollUntil(static_cast<int>(until - show.Now()), seen) ? show.Now() - since : -1;
 }
 
 // The mouse stood still over the window since the program started; it moves once, a little,
@@ -95,24 +88,13 @@ QString Cover(XSession& x, ShowProgram& show, ShowRecord& record, const QString&
     return {};
 }
 
-bool Maximised(XSession& x, const QString& window) {
-    return x.WindowStates(window).contains("_NET_WM_STATE_MAXIMIZED_VERT");
-}
-
 // A double click on the title bar toggles maximisation in openbox; true once the window is in
 // the state wanted.
 bool ToggleMaximised(XSession& x, const QString& window, const QRect& client, bool wanted) {
     const QPoint title(client.center().x(), client.top() - 9);
     x.Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click",
                "--repeat", "2", "--delay", "60", "1"});
-    const QDeadlineTimer deadline(3000);
-    while (Maximised(x, window) != wanted) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
+    return PollUntil(3000, [&] { return x.IsMaximised(window) == wanted; });
 }
 
 QString Shrink(XSession& x, ShowProgram& show, ShowRecord& record, const QString& name) {
@@ -141,17 +123,13 @@ QString Disturb(XSession& x, ShowProgram& show, ShowRecord& record, const Distur
     if (const QString failure = disturb(x, show, record, name); !failure.isEmpty()) {
         return failure + " (" + name + ")";
     }
-    const QDeadlineTimer placed(1000);
-    while (x.WindowGeometry(show.Window()) != show.Client() && !placed.hasExpired()) {
-        QThread::msleep(20);
-    }
-    const QImage& shown = record.FrameOf(before).image;
-    const QDeadlineTimer repainted(1000);
+    PollUntil(1000, [&] { return x.WindowGeometry(show.Window()) == show.Client(); });
     Frame after;
-    do {
+    PollUntil(1000, [&] {
         QThread::msleep(kSettleMs);
         after = show.Capture();
-    } while (DifferingPixels(shown, after.image) != 0 && !repainted.hasExpired());
+        return DifferingPixels(record.FrameOf(before).image, after.image) == 0;
+    });
     record.frames[name + " after"] = after;
     const QRect area = x.WindowGeometry(show.Window());
     record.facts[name + " area"] = QJsonArray{area.x(), area.y(), area.width(), area.height()};
@@ -192,10 +170,8 @@ ShowRecord PlayOnX11() {
           disturbing({{"covered row", Cover}, {"shrunk row", Shrink}}, "second row shown")}});
 }
 
-class OnX11 : public testing::Test {
+class OnX11 : public OnThisRun {
   protected:
-    void SetUp() override { ASSERT_EQ(run.failure.toStdString(), ""); }
-
     // Before, the frame shows what it showed; the disturbance changed what the screen showed;
     // afterwards the window is where it was and shows exactly what it showed before, in time
     // for the show's next change.
@@ -215,8 +191,6 @@ class OnX11 : public testing::Test {
             << "pixels changed: " << Kept(before.image, name + " before") << " and "
             << Kept(after.image, name + " after");
     }
-
-    const ShowRecord& run = ThisRun();
 };
 
 // Over the show the pointer keeps out of the way, as in a slide show: it hides once the mouse

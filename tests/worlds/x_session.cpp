@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -17,28 +16,6 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kPollMs = 20;
-
-std::unique_ptr<QProcess> Quiet(const QProcessEnvironment& environment) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    return process;
-}
-
-// The integer after `label` in xwininfo's report, e.g. "  Width: 1280".
-int Field(const QString& report, const QString& label, bool* ok) {
-    const QRegularExpression pattern(QRegularExpression::escape(label) + R"(:\s*(-?\d+))");
-    const QRegularExpressionMatch match = pattern.match(report);
-    if (!match.hasMatch()) {
-        *ok = false;
-        return 0;
-    }
-    return match.captured(1).toInt();
-}
-
 // Sessions may run in threads of their own, each with its own connection. An error on one
 // (a window gone between two calls) must not end the test program, as Xlib's default does.
 void PrepareXlib() {
@@ -51,29 +28,28 @@ void PrepareXlib() {
 
 }  // namespace
 
-XSession::XSession(QSize screen) : screen_(screen) {
-    up_ = StartServer() && Connect() && StartWindowManager();
+XSession::XSession(QSize screen) : DisplaySession(screen) {
+    up_ = StartServer() && StartWindowManager();
     if (!up_) {
-        Teardown();
+        Stop();
     }
 }
 
 XSession::~XSession() {
-    Teardown();
+    Stop();
 }
 
-QProcessEnvironment XSession::Environment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display_);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    // A desktop session has a private runtime folder; without one, Qt warns on stderr.
-    environment.insert("XDG_RUNTIME_DIR", folder_.path());
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    return environment;
+void XSession::Stop() {
+    if (connection_ != nullptr) {
+        XCloseDisplay(connection_);
+        connection_ = nullptr;
+    }
+    Teardown({&windowManager_, &server_});
 }
 
-// Xvfb takes the first display number that nobody holds and says which.
+// Xvfb takes the first display number that nobody holds and says which; the session connects
+// to it and points its programs at it. A desktop session has a private runtime folder; without
+// one, Qt warns on stderr.
 bool XSession::StartServer() {
     server_ = std::make_unique<QProcess>();
     server_->setStandardErrorFile(QProcess::nullDevice());
@@ -90,42 +66,46 @@ bool XSession::StartServer() {
         return false;
     }
     display_ = ":" + QString::fromLatin1(server_->readLine()).trimmed();
-    return true;
-}
-
-// Openbox as installed, but without the animation of a window being minimised or restored:
-// a window is judged where it ends up, and under load the animation may still be on its way.
-QStringList XSession::OpenboxArguments() {
-    QFile installed("/etc/xdg/openbox/rc.xml");
-    openboxConfig_ = std::make_unique<QTemporaryFile>();
-    if (!installed.open(QIODevice::ReadOnly) || !openboxConfig_->open()) {
-        return {};
+    environment_.insert("DISPLAY", display_);
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+    environment_.insert("XDG_RUNTIME_DIR", folder_.path());
+    environment_.remove("WAYLAND_DISPLAY");
+    environment_.remove("DBUS_SESSION_BUS_ADDRESS");
+    PrepareXlib();
+    connection_ = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (connection_ == nullptr) {
+        error_ = "cannot connect to " + display_;
     }
-    QByteArray config = installed.readAll();
-    config.replace("<animateIconify>yes</animateIconify>", "<animateIconify>no</animateIconify>");
-    openboxConfig_->write(config);
-    openboxConfig_->close();
-    return {"--config-file", openboxConfig_->fileName()};
+    return connection_ != nullptr;
 }
 
-// Starts openbox and waits until it handles windows.
+// Openbox as installed, but without the animation of a window being minimised or restored: a
+// window is judged where it ends up, and under load the animation may still be on its way. It
+// handles windows once it has framed one of ours.
 bool XSession::StartWindowManager() {
-    windowManager_ = Quiet(Environment());
-    windowManager_->start("openbox", OpenboxArguments());
-    if (!windowManager_->waitForStarted(kStartTimeoutMs)) {
-        error_ = "cannot start openbox: " + windowManager_->errorString();
+    QFile installed("/etc/xdg/openbox/rc.xml");
+    if (!installed.open(QIODevice::ReadOnly) || !openboxConfig_.open()) {
+        error_ = "cannot read openbox's configuration";
         return false;
     }
-    if (!FramesAWindow()) {
+    openboxConfig_.write(installed.readAll().replace("<animateIconify>yes</animateIconify>",
+                                                     "<animateIconify>no</animateIconify>"));
+    openboxConfig_.close();
+    windowManager_ = std::make_unique<QProcess>();
+    windowManager_->setProcessEnvironment(environment_);
+    windowManager_->setStandardOutputFile(QProcess::nullDevice());
+    windowManager_->setStandardErrorFile(QProcess::nullDevice());
+    windowManager_->start("openbox", {"--config-file", openboxConfig_.fileName()});
+    if (!windowManager_->waitForStarted(kStartTimeoutMs) || !FramesAWindow()) {
         error_ = QString("openbox did not take over %1").arg(display_);
         return false;
     }
     return true;
 }
 
-// The window manager handles windows once it has framed one of ours. Openbox may read events
-// in its start and then wait for more before it handles them, leaving a window that asked to
-// be mapped unmapped: a change to a property of the root window, which it watches, wakes it.
+// Openbox may read events in its start and then wait for more before it handles them, leaving a
+// window that asked to be mapped unmapped: a change to a property of the root window, which it
+// watches, wakes it.
 bool XSession::FramesAWindow() {
     const Window root = DefaultRootWindow(connection_);
     const Window probe = XCreateSimpleWindow(connection_, root, 0, 0, 1, 1, 0, 0, 0);
@@ -153,55 +133,7 @@ bool XSession::FramesAWindow() {
     return framed;
 }
 
-bool XSession::Connect() {
-    PrepareXlib();
-    connection_ = XOpenDisplay(display_.toLocal8Bit().constData());
-    if (connection_ == nullptr) {
-        error_ = "cannot connect to " + display_;
-        return false;
-    }
-    return true;
-}
-
-void XSession::Teardown() {
-    if (connection_ != nullptr) {
-        XCloseDisplay(connection_);
-        connection_ = nullptr;
-    }
-    for (const auto& program : programs_) {
-        StopProcess(*program);
-    }
-    programs_.clear();
-    if (windowManager_) {
-        StopProcess(*windowManager_);
-        windowManager_.reset();
-    }
-    if (server_) {
-        StopProcess(*server_);
-        server_.reset();
-    }
-    up_ = false;
-}
-
-QProcess* XSession::Launch(const QString& program, const QStringList& arguments,
-                           const QStringList& environment, QProcess::ProcessChannelMode channels) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(WithVariables(Environment(), environment));
-    process->setProcessChannelMode(channels);
-    process->start(program, arguments);
-    if (!process->waitForStarted(kStartTimeoutMs)) {
-        error_ = QString("cannot start %1: %2").arg(program, process->errorString());
-        return nullptr;
-    }
-    programs_.push_back(std::move(process));
-    return programs_.back().get();
-}
-
 QImage XSession::Screenshot() {
-    if (connection_ == nullptr) {
-        error_ = "no connection to the X server";
-        return {};
-    }
     XImage* shot = XGetImage(connection_, DefaultRootWindow(connection_), 0, 0,
                              static_cast<unsigned>(screen_.width()),
                              static_cast<unsigned>(screen_.height()), AllPlanes, ZPixmap);
@@ -222,21 +154,8 @@ QImage XSession::Screenshot() {
     return image;
 }
 
-QString XSession::Run(const QString& program, const QStringList& arguments, bool* ok,
-                      int timeoutMs) {
-    QProcess process;
-    process.setProcessEnvironment(Environment());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(timeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    if (ok != nullptr) {
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+QString XSession::Xdotool(const QStringList& arguments, bool* ok) {
+    return QString::fromLocal8Bit(Run("xdotool", arguments, ok)).trimmed();
 }
 
 QString XSession::WaitForWindow(const QString& name, int timeoutMs, qint64 pid) {
@@ -247,36 +166,34 @@ QString XSession::WaitForWindow(const QString& name, int timeoutMs, qint64 pid) 
         search << "--pid" << QString::number(pid);
     }
     search << "--name" << pattern;
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        const QString found = Xdotool(search);
-        if (!found.isEmpty()) {
-            return found.section('\n', 0, 0).trimmed();
-        }
-        QThread::msleep(kPollMs);
-    } while (!deadline.hasExpired());
-    return {};
+    QString found;
+    PollUntil(timeoutMs, [&] {
+        found = Xdotool(search).section('\n', 0, 0).trimmed();
+        return !found.isEmpty();
+    });
+    return found;
 }
 
+// Where the window's corner lies on the screen, as xwininfo tells it, and its size.
 QRect XSession::WindowGeometry(const QString& windowId) {
-    bool ran = false;
-    const QString report = Run("xwininfo", {"-id", windowId}, &ran);
-    bool ok = ran;
-    const QRect area(Field(report, "Absolute upper-left X", &ok),
-                     Field(report, "Absolute upper-left Y", &ok), Field(report, "Width", &ok),
-                     Field(report, "Height", &ok));
-    return ok ? area : QRect();
+    const auto window = static_cast<Window>(windowId.toULong());
+    XWindowAttributes attributes{};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(connection_, window, &attributes) == 0 ||
+        XTranslateCoordinates(connection_, window, attributes.root, -attributes.border_width,
+                              -attributes.border_width, &x, &y, &child) == 0) {
+        return {};
+    }
+    return {x, y, attributes.width, attributes.height};
 }
 
 QStringList XSession::WindowStates(const QString& windowId) {
-    const QString report = Run("xprop", {"-id", windowId, "_NET_WM_STATE"});
-    const qsizetype equals = report.indexOf('=');
-    if (equals < 0) {
-        return {};
-    }
-    QStringList states = report.mid(equals + 1).split(',', Qt::SkipEmptyParts);
-    for (QString& state : states) {
-        state = state.trimmed();
+    const QString report = QString::fromLatin1(Run("xprop", {"-id", windowId, "_NET_WM_STATE"}));
+    QStringList states;
+    for (const QString& state : report.section('=', 1).split(',', Qt::SkipEmptyParts)) {
+        states << state.trimmed();
     }
     return states;
 }
@@ -302,11 +219,7 @@ int XSession::PressKey(const QString& windowId, const QString& key) {
     return pressed ? 0 : -1;
 }
 
-bool XSession::CloseWindow(const QString& windowId) {
-    if (connection_ == nullptr) {
-        error_ = "no connection to the X server";
-        return false;
-    }
+void XSession::CloseWindow(const QString& windowId) {
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = windowId.toULong();
@@ -317,25 +230,21 @@ bool XSession::CloseWindow(const QString& windowId) {
     XSendEvent(connection_, DefaultRootWindow(connection_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(connection_);
-    return true;
 }
 
 std::optional<bool> XSession::PointerIsBlank() {
-    if (connection_ == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<bool> blank;
     int eventBase = 0;
     int errorBase = 0;
-    if (XFixesQueryExtension(connection_, &eventBase, &errorBase) != 0) {
-        if (XFixesCursorImage* image = XFixesGetCursorImage(connection_)) {
-            const unsigned long* pixels = image->pixels;
-            const std::size_t count = static_cast<std::size_t>(image->width) * image->height;
-            // ARGB, one pixel to a long: transparent where alpha is 0.
-            blank = std::all_of(pixels, pixels + count,
-                                [](unsigned long pixel) { return (pixel >> 24 & 0xFF) == 0; });
-            XFree(image);
-        }
+    XFixesCursorImage* image = XFixesQueryExtension(connection_, &eventBase, &errorBase) != 0
+                                   ? XFixesGetCursorImage(connection_)
+                                   : nullptr;
+    if (image == nullptr) {
+        return std::nullopt;
     }
+    // ARGB, one pixel to a long: transparent where alpha is 0.
+    const bool blank =
+        std::all_of(image->pixels, image->pixels + std::ptrdiff_t{image->width} * image->height,
+                    [](unsigned long pixel) { return (pixel >> 24 & 0xFF) == 0; });
+    XFree(image);
     return blank;
 }

@@ -118,11 +118,7 @@ async function play() {
     const at = now();
     keep(name, await tab.screenshot(), at);
   };
-  // The moments of the marks named so, once there is one.
-  const untilMark = name => until(async () => {
-    const all = await marks(name);
-    return all.length > 0 && all;
-  }, 120000, name);
+  const untilMark = name => show.marksUntil(name, 1, 120000);
   if (early) keep(early.capture, earlyShot, now() - (Date.now() - earlyAt));
 
   for (const step of plan.steps.filter(step => !step.early)) {
@@ -161,12 +157,9 @@ async function play() {
       await sleep(300);
       await capture(`${step.replay} offered`);
       if (step.axe) record.axe[step.axe] = await axe();
-      if (step.debrief) await debrief(step.debrief, capture);
+      if (step.debrief) await debrief(step.debrief, capture, show);
       await tab.pressEnter();
-      const again = await until(async () => {
-        const all = await marks('load');
-        return all.length > 1 && all;
-      }, 5000, 'second load').catch(() => null);
+      const again = await show.marksUntil('load', 2, 5000).catch(() => null);
       record.replayedAt = again ? again[1] - show.loadAt : null;
       if (again) {
         await sleep(300);
@@ -178,10 +171,7 @@ async function play() {
       await sleep(300);
       await capture(step.exhibit);
       record.keptAwake = await tab.evaluate('Page.wantAwake');
-      const [, nextLoad] = await until(async () => {
-        const all = await marks('load');
-        return all.length > 1 && all;
-      }, 30000, 'the next show');
+      const [, nextLoad] = await show.marksUntil('load', 2, 30000);
       const ticks = await until(async () => {
         const all = await marks('tick');
         return all.some(at => at > nextLoad) && all;
@@ -201,29 +191,26 @@ async function play() {
       .map(mark => ({...mark, at: mark.at - show.loadAt}));
   const next = all.findIndex((mark, i) => i > 0 && mark.name === 'load');
   record.marks = next < 0 ? all : all.slice(0, next);
-  record.title = await tab.evaluate('document.title');
-  record.language = await tab.evaluate('document.documentElement.lang');
-  record.icon = await tab.evaluate(
-      "(document.querySelector('link[rel~=icon]') || {href: ''}).href.slice(0, 22)");
-  record.failureLine = await tab.evaluate(
-      "document.getElementById('failure').hidden ? '' : document.getElementById('failure').textContent");
-  record.resources = await tab.evaluate(
-      "performance.getEntriesByType('resource').map(entry => entry.name)");
+  Object.assign(record, await tab.evaluate(`({
+    title: document.title,
+    language: document.documentElement.lang,
+    icon: (document.querySelector('link[rel~=icon]') || {href: ''}).href.slice(0, 22),
+    failureLine: document.getElementById('failure').hidden ? '' : document.getElementById('failure').textContent,
+    resources: performance.getEntriesByType('resource').map(entry => entry.name),
+  })`));
   if (plan.update) await startTheWholeNewBuild();
 }
 
 // The button beside the replay button, clicked: the two rows captured, with what a screen
 // reader reads of them, and axe-core's and Lighthouse's findings on them.
-async function debrief(name, capture) {
-  const marks = name => tab.evaluate(
-      `performance.getEntriesByName('qorvelin:${name}').map(mark => mark.startTime)`);
+async function debrief(name, capture, {marks, marksUntil}) {
   record.debriefByItself = (await marks('debrief')).length > 0;
   const button = await tab.evaluate(`(() => {
     const box = document.getElementById('reveal').getBoundingClientRect();
     return [box.x + box.width / 2, box.y + box.height / 2];
   })()`);
   await tab.click(...button);
-  await until(async () => (await marks('debrief')).length > 0, 5000, 'debrief');
+  await marksUntil('debrief', 1, 5000);
   await sleep(300);
   await capture(name);
   record.debriefLists = await debriefLists();
@@ -253,11 +240,12 @@ async function until(condition, timeoutMs, what, everyMs = 20) {
 async function followShow(tab) {
   const marks = name => tab.evaluate(
       `performance.getEntriesByName('qorvelin:${name}').map(mark => mark.startTime)`);
-  const loads = await until(async () => {
-    const all = await marks('load');
-    return all.length > 0 && all;
-  }, 20000, 'load');
-  const loadAt = loads[0];
+  // The moments of the marks named so, once there are `count` of them.
+  const marksUntil = (name, count, timeoutMs) => until(async () => {
+    const all = await marks(name);
+    return all.length >= count && all;
+  }, timeoutMs, `${name} mark number ${count}`, 50);
+  const [loadAt] = await marksUntil('load', 1, 20000);
 
   // The page's clock, read from here: performance.now() in the page, ms.
   const sent = Date.now();
@@ -266,14 +254,10 @@ async function followShow(tab) {
   const now = () => Date.now() + offset - loadAt;
   const momentOf = async ({mark, nth = 0, at = 0}) => {
     if (mark === undefined) return at;
-    const all = await until(async () => {
-      const all = await marks(mark);
-      return all.length > nth && all;
-    }, 120000, `${mark} mark number ${nth + 1}`, 50);
-    return all[nth] - loadAt + at;
+    return (await marksUntil(mark, nth + 1, 120000))[nth] - loadAt + at;
   };
   const waitUntil = async at => sleep(at - now());
-  return {marks, loadAt, now, momentOf, waitUntil};
+  return {marks, marksUntil, loadAt, now, momentOf, waitUntil};
 }
 
 // Lighthouse's judgement where the plan asks for it, then the first visit, which installs
