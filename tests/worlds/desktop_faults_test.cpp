@@ -70,9 +70,6 @@ std::unique_ptr<XSession> OpenDisplay() {
 // it; how it ended.
 FaultRecord RecordOneClose(const Moment& moment) {
     const auto x = OpenDisplay();
-    if (!x->IsUp()) {
-        return FailedRun(x->Error());
-    }
     ShowProgram show(*x);
     if (!show.Open() || !show.WaitUntil(moment)) {
         return FailedRun(show.Failure());
@@ -106,9 +103,6 @@ FaultRecord RecordClose(const Moment& moment) {
 // and then each is closed.
 FaultRecord RecordTwoCopies() {
     const auto x = OpenDisplay();
-    if (!x->IsUp()) {
-        return FailedRun(x->Error());
-    }
     ShowProgram first(*x);
     ShowProgram second(*x);
     if (!first.Open() || !second.Open()) {
@@ -182,12 +176,9 @@ class StandIn {
 // reach it.
 FaultRecord RecordWithBus(const QStringList& services, const QStringList& wrapper = {}) {
     const auto x = OpenDisplay();
-    if (!x->IsUp()) {
-        return FailedRun(x->Error());
-    }
     StandIn standIn(*x, services);
     if (!standIn.IsUp()) {
-        return FailedRun("the stand-in did not come up on a bus of its own");
+        return FailedRun("the stand-in did not come up on a bus of its own: " + x->Error());
     }
     ShowProgram show(*x, wrapper, {"DBUS_SESSION_BUS_ADDRESS=" + standIn.Address()});
     if (!show.Open()) {
@@ -231,9 +222,6 @@ FaultRecord RecordTrace() {
 // Return, and how the program ends.
 FaultRecord RecordTimerFault(const QString& fault) {
     const auto x = OpenDisplay();
-    if (!x->IsUp()) {
-        return FailedRun(x->Error());
-    }
     ShowProgram show(*x, {}, {"LD_PRELOAD=" QORVELIN_TIMER_FAULT, "QORVELIN_TIMER_FAULT=" + fault});
     if (!show.Open()) {
         return FailedRun(show.Failure());

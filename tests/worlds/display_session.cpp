@@ -6,6 +6,9 @@
 QProcess* DisplaySession::Launch(const QString& program, const QStringList& arguments,
                                  const QStringList& environment,
                                  QProcess::ProcessChannelMode channels) {
+    if (!up_) {
+        return nullptr;  // Error() says why
+    }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(WithVariables(environment_, environment));
     process->setProcessChannelMode(channels);

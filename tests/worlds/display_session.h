@@ -37,8 +37,8 @@ class DisplaySession {
 
     // Starts `program` on the display, with the variables of `environment` ("NAME=value")
     // besides. The session owns the process and ends it at teardown if it is still running.
-    // Returns nullptr (and sets Error()) if it cannot be started. Its output goes to this
-    // process's unless other `channels` are asked for.
+    // Returns nullptr (and Error() says why) if it cannot be started, or the session is not up.
+    // Its output goes to this process's unless other `channels` are asked for.
     QProcess* Launch(const QString& program, const QStringList& arguments = {},
                      const QStringList& environment = {},
                      QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);

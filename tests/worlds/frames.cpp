@@ -33,7 +33,7 @@ bool IsLit(QRgb pixel) {
 }
 
 // The eighteen card images as the program holds them, at the size they show in.
-const std::vector<QImage>& CardImages(const QSize& size) {
+const std::vector<QImage>& CardImages(QSize size) {
     static std::map<std::pair<int, int>, std::vector<QImage>> bySize;
     std::vector<QImage>& images = bySize[{size.width(), size.height()}];
     for (int slot = static_cast<int>(images.size()); slot < 18; ++slot) {

@@ -107,9 +107,6 @@ QString NoFonts() {
 
 ShowRecord PlayOnTheProjector() {
     XSession x(QSize(1024, 768));
-    if (!x.IsUp()) {
-        return Failed(x.Error());
-    }
     std::unique_ptr<StormBeforeTheWait> storm;
     return PlayOnDesktop(x,
                          {{kBeforeFirstTick,

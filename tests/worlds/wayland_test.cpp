@@ -9,9 +9,6 @@ namespace {
 
 ShowRecord PlayOnWayland() {
     WaylandSession wayland;
-    if (!wayland.IsUp()) {
-        return Failed(wayland.Error());
-    }
     return PlayOnDesktop(wayland,
                          {{kInTheKeyWait, [&wayland](ShowProgram& show, ShowRecord& record) {
                                return ToggleFullScreen(wayland, show, record);

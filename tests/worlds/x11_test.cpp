@@ -138,9 +138,6 @@ QString Disturb(XSession& x, ShowProgram& show, ShowRecord& record, const Distur
 
 ShowRecord PlayOnX11() {
     XSession x;
-    if (!x.IsUp()) {
-        return Failed(x.Error());
-    }
     const auto disturbing = [&x](const std::vector<std::pair<QString, Disturbance>>& disturbances,
                                  const QString& before) -> Doing {
         return [&x, disturbances, before](ShowProgram& show, ShowRecord& record) {
