@@ -280,7 +280,7 @@ std::map<std::string, Run>& Runs() {
     return runs;
 }
 
-const FaultRecord& Record(const std::string& name) {
+const FaultRecord& Record(const char* name) {
     return Runs().at(name).result.get();
 }
 
