@@ -17,10 +17,7 @@ void StageRecorder::Mark(StageMark mark, int detail) {
             lastWasPump_ = false;
             break;
         case StageMark::Paint:
-            if (!painted_) {
-                painted_ = true;
-                firstPainted = Clock::now();
-            }
+            firstPainted = Clock::now();
             break;
         case StageMark::Said:
         case StageMark::Key:

@@ -38,7 +38,6 @@ class StageRecorder : public StageTrace {
     void PumpReturned(bool waitedForAnEvent);
 
     bool lastWasPump_ = false;
-    bool painted_ = false;
 };
 
 // Processor time used by this process so far, user and system.

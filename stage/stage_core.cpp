@@ -204,6 +204,9 @@ int StageCore::CardsShowing() {
 }
 
 void StageCore::MarkCards() {
+    if (trace_ == nullptr) {
+        return;  // the panes are counted only for whoever watches
+    }
     if (const int showing = CardsShowing(); showing != cardsMarked_) {
         cardsMarked_ = showing;
         Mark(StageMark::Cards, showing);
