@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/show_timeline.h"
@@ -46,34 +47,6 @@ Log operator+(Log a, const Log& b) {
 
 bool IsCardOperation(const std::string& op) {
     return op.starts_with("Move") || op.starts_with("Show") || op.starts_with("Hide");
-}
-
-TEST(CardRow, FirstRowStandsInAStraightLineUnderTheTextAndSecondIsShiftedTighterAndStaggered) {
-    RecordingStage stage;
-    stage.SetCurrentY(100);
-    ShowCardRow(stage, kOrder, kFirstRow);
-    stage.SetCurrentY(160);
-    ShowCardRow(stage, kOrder, kSecondRow);
-    EXPECT_EQ(stage.log, Shown({{9, 40, "140"},
-                                {13, 194, "140"},
-                                {6, 348, "140"},
-                                {5, 502, "140"},
-                                {17, 656, "140"},
-                                {1, 810, "140"}}) +
-                             Shown({{10, 70, "320"},
-                                    {14, 222, "310"},
-                                    {8, 374, "320"},
-                                    {4, 526, "310"},
-                                    {15, 678, "320"},
-                                    {0, 830, "310"}}));
-    EXPECT_TRUE(stage.Marked(StageMark::Pump).empty());
-}
-
-TEST(CardRow, HidingARowPumpsNothingAndMovesNothing) {
-    RecordingStage stage;
-    HideCardRow(stage, kOrder, kSecondRow);
-    EXPECT_EQ(stage.log, Hidden({10, 14, 8, 4, 15, 0}));
-    EXPECT_TRUE(stage.Marked(StageMark::Pump).empty());
 }
 
 // The whole show with the deal of arrangement 3 (a draw of 0.25).
@@ -152,8 +125,16 @@ TEST_F(Reveal, EachRowStaysForItsPauseAndLeavesAtItsMoment) {
     const auto after = [](const Log& ops, const std::string& op) {
         return Log(std::find(ops.begin(), ops.end(), op) + 1, ops.end());
     };
-    EXPECT_EQ(after(show->StepLog(10), "Show 1"), (Log{"DoEvents", "Sleep 3000"}));
-    EXPECT_EQ(after(show->StepLog(14), "Show 0"), (Log{"DoEvents", "Sleep 6000"}));
+    // A row comes whole: nothing is pumped between its first card and its last.
+    for (const auto& [step, last, pause] :
+         {std::tuple{10, "Show 1", "Sleep 3000"}, std::tuple{14, "Show 0", "Sleep 6000"}}) {
+        const Log log = show->StepLog(step);
+        const auto first = std::find_if(log.begin(), log.end(), IsCardOperation);
+        const auto shown = std::find(log.begin(), log.end(), last);
+        ASSERT_LT(first, shown) << "step " << step;
+        EXPECT_EQ(std::count(first, shown, "DoEvents"), 0) << "step " << step;
+        EXPECT_EQ(after(log, last), (Log{"DoEvents", pause})) << "step " << step;
+    }
 
     const Log thirteen = show->StepLog(13);
     const auto firstHide = std::find(thirteen.begin(), thirteen.end(), "Hide 9");

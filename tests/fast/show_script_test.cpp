@@ -13,16 +13,24 @@ Color Grey(int v) {
     return RGB(v, v, v);
 }
 
-struct Show {
-    RecordingStage stage;
-    Form1 form{stage};
-    bool ended = false;
-
-    // Plays the show with a key at the key wait's first pump.
-    void Play(std::int64_t limitMs = 200000) {
-        stage.PressKeyAt(kKeyWaitBeginsMs);
-        ended = stage.Run(form, limitMs);
+// One show, played with a key at the key wait's first pump, for every test that reads it.
+class ShowScript : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        stage = new RecordingStage;
+        form = new Form1(*stage);
+        stage->PressKeyAt(kKeyWaitBeginsMs);
+        ended = stage->Run(*form, 200000);
     }
+    static void TearDownTestSuite() {
+        delete form;
+        delete stage;
+    }
+    void SetUp() override { ASSERT_TRUE(ended); }
+
+    static inline RecordingStage* stage = nullptr;
+    static inline Form1* form = nullptr;
+    static inline bool ended = false;
 };
 
 // What the viewer reads in each step, each typed character of each line in turn.
@@ -43,15 +51,11 @@ std::u16string TypedText(const std::vector<RecordingStage::Draw>& draws) {
 // The timeline that the real runs are judged by (bench/show_timeline.json) is the one the show
 // keeps in virtual time, where drawing takes none: each step's start, the marks of the cards
 // coming and going and of the key, and the end, 5000 ms after the end step starts.
-TEST(ShowScript, KeepsItsTimelineWordsAndDrawCounts) {
-    Show show;
-    show.Play();
-    ASSERT_TRUE(show.ended);
-
-    EXPECT_EQ(show.stage.tickStarts,
+TEST_F(ShowScript, KeepsItsTimelineWordsAndDrawCounts) {
+    EXPECT_EQ(stage->tickStarts,
               std::vector<std::int64_t>(kStepOnsetsMs.begin(), kStepOnsetsMs.end()));
     std::vector<std::pair<std::int64_t, int>> cards;
-    for (const RecordingStage::Marking& marking : show.stage.marks) {
+    for (const RecordingStage::Marking& marking : stage->marks) {
         if (marking.mark == StageMark::Cards) {
             cards.emplace_back(marking.time, marking.detail);
         }
@@ -61,9 +65,9 @@ TEST(ShowScript, KeepsItsTimelineWordsAndDrawCounts) {
                          {kKeyWaitBeginsMs, 0},
                          {kKeyWaitBeginsMs + kSecondRowAfterKeyMs, 6},
                          {kStepOnsetsMs[15], 0}}));
-    EXPECT_EQ(show.stage.Marked(StageMark::Key), std::vector<std::int64_t>{kKeyWaitBeginsMs});
-    EXPECT_EQ(show.stage.Marked(StageMark::End), std::vector<std::int64_t>{kShowEndMs});
-    EXPECT_EQ(show.stage.now, kShowEndMs);
+    EXPECT_EQ(stage->Marked(StageMark::Key), std::vector<std::int64_t>{kKeyWaitBeginsMs});
+    EXPECT_EQ(stage->Marked(StageMark::End), std::vector<std::int64_t>{kShowEndMs});
+    EXPECT_EQ(stage->now, kShowEndMs);
 
     const std::vector<std::size_t> drawCounts{256, 160, 136, 168, 128, 104, 168, 140,  120, 80,
                                               17,  192, 144, 104, 36,  480, 384, 2560, 0};
@@ -93,7 +97,7 @@ TEST(ShowScript, KeepsItsTimelineWordsAndDrawCounts) {
         {40}, {40}, {40}, {40},  {40, 100}, {40, 140}, {40},  {40, 190}, {}};
     for (int tick = 0; tick < 19; ++tick) {
         SCOPED_TRACE("step " + std::to_string(tick));
-        const auto draws = show.stage.DrawsOfTick(tick);
+        const auto draws = stage->DrawsOfTick(tick);
         EXPECT_EQ(draws.size(), drawCounts[static_cast<std::size_t>(tick)]);
         std::vector<float> ys;
         for (const auto& draw : draws) {
@@ -110,26 +114,22 @@ TEST(ShowScript, KeepsItsTimelineWordsAndDrawCounts) {
     }
 }
 
-TEST(ShowScript, FadesEndInTheirGreyAndPlainLinesTypeInTheGreyLeftBehind) {
-    Show show;
-    show.Play();
+TEST_F(ShowScript, FadesEndInTheirGreyAndPlainLinesTypeInTheGreyLeftBehind) {
     const int lastGrey[] = {255, 225, 225, 225, 225, 225, 225, 241, 251,
                             193, 193, 225, 225, 225, 225, 225, 241, 253};
     for (int tick = 0; tick < 18; ++tick) {
-        const auto draws = show.stage.DrawsOfTick(tick);
+        const auto draws = stage->DrawsOfTick(tick);
         EXPECT_EQ(draws.back().color, Grey(lastGrey[tick])) << "step " << tick;
     }
     for (int plainStep : {10, 13, 14, 15}) {
-        for (const auto& draw : show.stage.DrawsOfTick(plainStep)) {
+        for (const auto& draw : stage->DrawsOfTick(plainStep)) {
             ASSERT_EQ(draw.color, Grey(lastGrey[plainStep])) << "step " << plainStep;
         }
     }
 }
 
-TEST(ShowScript, StepOneTypesFiveEmptyPositionsAfterItsSpace) {
-    Show show;
-    show.Play();
-    const auto draws = show.stage.DrawsOfTick(1);
+TEST_F(ShowScript, StepOneTypesFiveEmptyPositionsAfterItsSpace) {
+    const auto draws = stage->DrawsOfTick(1);
     ASSERT_EQ(draws.size(), 160U);
     EXPECT_EQ(draws[14 * 8].text, u" ");
     for (std::size_t d = 15 * 8; d < draws.size(); ++d) {
@@ -138,10 +138,8 @@ TEST(ShowScript, StepOneTypesFiveEmptyPositionsAfterItsSpace) {
     EXPECT_EQ(draws.back().x, 760.0F);
 }
 
-TEST(ShowScript, EveryStepButTheZoomOpensAtThirtyPointsOnAClearedWindow) {
-    Show show;
-    show.Play();
-    const auto& log = show.stage.log;
+TEST_F(ShowScript, EveryStepButTheZoomOpensAtThirtyPointsOnAClearedWindow) {
+    const auto& log = stage->log;
     const auto firstCls = std::find(log.begin(), log.end(), "Cls");
     ASSERT_NE(firstCls, log.end());
     EXPECT_EQ(std::count(log.begin(), log.end(), "Cls"), 17);
@@ -152,19 +150,17 @@ TEST(ShowScript, EveryStepButTheZoomOpensAtThirtyPointsOnAClearedWindow) {
     EXPECT_EQ(std::count(log.begin(), firstCls, "Print"), 256);
 }
 
-TEST(ShowScript, EndStepHoldsTheLastLinesFiveSecondsAndEnds) {
-    Show show;
-    show.Play();
-    ASSERT_GE(show.stage.log.size(), 3U);
-    const std::vector<std::string> tail(show.stage.log.end() - 3, show.stage.log.end());
+TEST_F(ShowScript, EndStepHoldsTheLastLinesFiveSecondsAndEnds) {
+    ASSERT_GE(stage->log.size(), 3U);
+    const std::vector<std::string> tail(stage->log.end() - 3, stage->log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Sleep 1000", "Sleep 5000", "End"}));
-    EXPECT_EQ(show.form.ShowStep, 18);
-    ASSERT_EQ(show.stage.draws.size(), 2560U) << "step 17's two lines are still there";
-    EXPECT_EQ(show.stage.draws.front().tick, 17);
-    EXPECT_TRUE(show.stage.DrawsOfTick(18).empty());
+    EXPECT_EQ(form->ShowStep, 18);
+    ASSERT_EQ(stage->draws.size(), 2560U) << "step 17's two lines are still there";
+    EXPECT_EQ(stage->draws.front().tick, 17);
+    EXPECT_TRUE(stage->DrawsOfTick(18).empty());
 }
 
-TEST(ShowScript, AnyStepNumberOutsideTheScriptEndsTheShow) {
+TEST_F(ShowScript, AnyStepNumberOutsideTheScriptEndsTheShow) {
     for (std::int16_t step : {18, 19, 1000, 32767, -1, -18, -32768}) {
         RecordingStage stage;
         Form1 form(stage);
@@ -180,12 +176,10 @@ TEST(ShowScript, AnyStepNumberOutsideTheScriptEndsTheShow) {
 
 // A reader who cannot see the window hears each line once it is complete: its words are those
 // the line's draws put on the screen, told after the last of them and before the next line.
-TEST(ShowScript, EveryTypedLineIsAnnouncedOnceCompleteWithTheWordsItShows) {
-    Show show;
-    show.Play();
-    const auto& announced = show.stage.announced;
+TEST_F(ShowScript, EveryTypedLineIsAnnouncedOnceCompleteWithTheWordsItShows) {
+    const auto& announced = stage->announced;
     ASSERT_EQ(announced.size(), ShowMessages().size());
-    const auto& draws = show.stage.allDraws;
+    const auto& draws = stage->allDraws;
     std::size_t lineStart = 0;
     for (const auto& announcement : announced) {
         SCOPED_TRACE(testing::Message() << "after draw " << announcement.drawsBefore);
@@ -199,7 +193,7 @@ TEST(ShowScript, EveryTypedLineIsAnnouncedOnceCompleteWithTheWordsItShows) {
     EXPECT_EQ(announced[1].line, u"你相信這個世界上有超能力嗎? ");
 }
 
-TEST(ShowScript, ItsMessagesAreEveryLineItTypesForTheFaceToHold) {
+TEST_F(ShowScript, ItsMessagesAreEveryLineItTypesForTheFaceToHold) {
     const auto& messages = ShowMessages();
     ASSERT_EQ(messages.size(), 21U);
     EXPECT_EQ(messages.front(), u"好戲就要上場了......");
