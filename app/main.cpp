@@ -12,6 +12,7 @@
 
 #include "app/marks_file.h"
 #include "show/form1.h"
+#include "stage/failure_words.h"
 #include "stage/qt/failure_report.h"
 #include "stage/qt/qt_stage.h"
 #include "stage/qt/utf8_locale.h"
@@ -25,10 +26,7 @@ QtMessageHandler defaultMessageHandler = nullptr;
 void ReportMissingDisplay(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (type == QtFatalMsg) {
-        std::fputs(
-            "qorvelin: cannot open the display: no X11 or Wayland session is reachable; "
-            "start Qorvelin from a desktop.\n",
-            stderr);
+        std::fprintf(stderr, "qorvelin: %s\n", kNoDisplayWords);
         std::_Exit(EXIT_FAILURE);
     }
     const bool platformNoise =
@@ -79,8 +77,8 @@ int main() {
     try {
         return PlayTheShow();
     } catch (const std::exception& error) {
-        const QMessageBox* box = ReportFailure(
-            QString("cannot start the show: %1").arg(QString::fromLocal8Bit(error.what())));
+        const QMessageBox* box =
+            ReportFailure(kCannotStartWords, QString::fromLocal8Bit(error.what()));
         if (box != nullptr) {
             QObject::connect(box, &QMessageBox::finished, box,
                              [] { QApplication::exit(EXIT_FAILURE); });

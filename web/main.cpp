@@ -12,6 +12,7 @@
 #include <string>
 
 #include "show/form1.h"
+#include "stage/failure_words.h"
 #include "stage/stage_trace.h"
 #include "web/debrief.h"
 #include "web/page.h"
@@ -43,9 +44,9 @@ void Attempt(const Action& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        PageFail((page::kStoppedByAnError + std::string(error.what()) + ")").c_str());
+        PageFail((kStoppedByAnErrorWords + std::string(error.what()) + ")").c_str());
     } catch (...) {
-        PageFail((page::kStoppedByAnError + std::string("an unknown error)")).c_str());
+        PageFail((kStoppedByAnErrorWords + std::string("an unknown error)")).c_str());
     }
 }
 

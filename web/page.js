@@ -419,7 +419,7 @@ const Page = {
   },
 
   failWith(error) {
-    this.fail(pageValues.kStoppedByAnError + (error instanceof Error ? error.message : error) + ')');
+    this.fail(pageValues.kStoppedByAnErrorWords + (error instanceof Error ? error.message : error) + ')');
   },
 
   // One line on the page and in the console, and the show stops: the page never enters it again,

@@ -14,10 +14,6 @@ inline constexpr int kVisibility = 2;  // the page was hidden, or seen again
 // The family name the page gives the show's face.
 inline constexpr const char* kFaceFamily = "Qorvelin Show Face";
 
-// How the line that says the show stopped on an error begins; the error's words follow.
-inline constexpr const char* kStoppedByAnError =
-    "節目因錯誤而停止 (the show stopped because of an error: ";
-
 // How long an exhibit (?exhibit) shows the two rows after each end before it plays again, ms.
 inline constexpr int kExhibitDebriefMs = 20000;
 

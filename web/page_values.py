@@ -1,7 +1,8 @@
 """The values that the page's C++ shares with its script and markup, read from page_values.h
-and, shared with the desktop, stage/window_grey.h and stage/pointer_rule.h, where each is
+and, shared with the desktop, stage/window_grey.h, stage/pointer_rule.h and
+stage/failure_words.h, where each is
 defined as `inline constexpr TYPE kName = VALUE;`, VALUE a whole number or a string (u"..."
-for UTF-16).
+for UTF-16), which may be written as adjacent literals.
 
     page_values.py --words FILE
 
@@ -13,12 +14,13 @@ import pathlib
 import re
 import sys
 
-DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|u?"(?:[^"\\]|\\.)*");', re.M)
+DEFINITION = re.compile(r'^inline constexpr [\w* ]+ (k\w+) =\s*(-?\d+|(?:u?"(?:[^"\\]|\\.)*"\s*)+);', re.M)
+LITERAL = re.compile(r'u?("(?:[^"\\]|\\.)*")')
 
 
 HERE = pathlib.Path(__file__).resolve().parent
 HEADERS = (HERE / "page_values.h", HERE.parent / "stage" / "window_grey.h",
-           HERE.parent / "stage" / "pointer_rule.h")
+           HERE.parent / "stage" / "pointer_rule.h", HERE.parent / "stage" / "failure_words.h")
 
 
 def page_values():
@@ -26,7 +28,9 @@ def page_values():
     values = {}
     for header in HEADERS:
         text = header.read_text(encoding="utf-8")
-        found = {name: json.loads(value.removeprefix("u")) for name, value in DEFINITION.findall(text)}
+        found = {name: json.loads(value) if not value.endswith('"')
+                 else "".join(json.loads(literal) for literal in LITERAL.findall(value))
+                 for name, value in DEFINITION.findall(text)}
         if len(found) != len(re.findall(r"^inline constexpr", text, re.M)):
             raise SystemExit(f"page_values.py: a line of {header} is not of the form it reads")
         values.update(found)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "stage/face_metrics.h"
+#include "stage/failure_words.h"
 #include "stage/fit_rule.h"
 #include "stage/slot_card.h"
 #include "stage/window_grey.h"
@@ -127,5 +128,5 @@ void WebStage::ShowOver() {
 }
 
 void WebStage::SayWhatFailed(const std::string& what) {
-    PageFail((page::kStoppedByAnError + what + ")").c_str());
+    PageFail((kStoppedByAnErrorWords + what + ")").c_str());
 }

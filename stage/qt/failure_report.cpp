@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <stdexcept>
+
+#include "stage/qt/show_face.h"
 
 namespace {
 
@@ -15,7 +18,8 @@ bool SomeoneSeesTheScreen() {
 
 }  // namespace
 
-QMessageBox* ReportFailure(const QString& message) {
+QMessageBox* ReportFailure(const char* opening, const QString& what) {
+    const QString message = QString::fromUtf8(opening) + what + ")";
     std::fprintf(stderr, "qorvelin: %s\n", qUtf8Printable(message));
     std::fflush(stderr);
     if (!SomeoneSeesTheScreen()) {
@@ -24,6 +28,15 @@ QMessageBox* ReportFailure(const QString& message) {
     auto* box =
         new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The system's face for what it holds, and the program's own for the Chinese where the
+    // machine has no Chinese face.
+    try {
+        QFont font = box->font();
+        font.setFamilies({font.family(), ShowFaceFamily()});
+        box->setFont(font);
+    } catch (const std::runtime_error&) {
+        // A face that cannot be loaded is what this box may be about: the system's must do.
+    }
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     return box;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTime>
 
+#include "stage/failure_words.h"
 #include "stage/qt/failure_report.h"
 #include "stage/stage_trace.h"
 
@@ -92,8 +93,7 @@ void QtStage::ShowOver() {
 
 void QtStage::SayWhatFailed(const std::string& what) {
     wakeTimer_.Stop();
-    const QMessageBox* box =
-        ReportFailure("the show stopped because of an error: " + QString::fromLocal8Bit(what));
+    const QMessageBox* box = ReportFailure(kStoppedByAnErrorWords, QString::fromLocal8Bit(what));
     if (box != nullptr) {
         connect(box, &QMessageBox::finished, this, [this] { ExitSoon(1); });
     } else {

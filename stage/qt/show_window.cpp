@@ -2,16 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
-#include <stdexcept>
-
 #include "stage/fit_rule.h"
+#include "stage/qt/show_face.h"
 
 namespace {
 
@@ -29,22 +26,9 @@ Color FromQColor(const QColor& color) {
     return RGB(color.red(), color.green(), color.blue());
 }
 
-// The program's own face, compiled in, so that the show looks the same whatever fonts the
-// machine has. It is added to the application's fonts once.
 QFont ShowFont() {
-    static const QString family = [] {
-        QFile file(":/face/show-face.woff2");
-        const int id = file.open(QIODevice::ReadOnly)
-                           ? QFontDatabase::addApplicationFontFromData(file.readAll())
-                           : -1;
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty()) {
-            throw std::runtime_error("the program's own face cannot be loaded");
-        }
-        return families.first();
-    }();
     QFont font = QApplication::font();
-    font.setFamilies({family});
+    font.setFamilies({ShowFaceFamily()});
     return font;
 }
 

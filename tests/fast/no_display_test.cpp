@@ -1,5 +1,5 @@
-// The program where it cannot open a display: one line on stderr that says so, and status 1,
-// never a core dump; also from a terminal whose locale is C.
+// The program where it cannot open a display: one line on stderr that says so in Chinese and in
+// English, and status 1, never a core dump; also from a terminal whose locale is C.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@ void ExpectOneLineAndStatusOne(const QProcessEnvironment& environment) {
     const std::string err = program.readAllStandardError().toStdString();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(err.ends_with("\n")) << err;
-    EXPECT_NE(err.find("cannot open the display"), std::string::npos) << err;
+    EXPECT_TRUE(
+        err.starts_with("qorvelin: 無法開啟畫面，請在桌面上啟動 Qorvelin (cannot open the display"))
+        << err;
 }
 
 TEST(NoDisplay, WithoutAnySessionSaysSoInOneLineAndEndsWithStatusOne) {

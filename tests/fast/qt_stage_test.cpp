@@ -205,7 +205,9 @@ TEST(QtStageTicks, AFailureInAStepEndsTheProgramWithStatusOneAndSaysWhy) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(form.starts.size(), 1U) << "no tick after the failure";
-    EXPECT_EQ(said, "qorvelin: the show stopped because of an error: there is no card pane 18\n");
+    EXPECT_EQ(said,
+              "qorvelin: 節目因錯誤而停止 (the show stopped because of an error: there is no card "
+              "pane 18)\n");
 }
 
 TEST(QtStageRandom, RndIsAReproducibleFloatBelowOne) {

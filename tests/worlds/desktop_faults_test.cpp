@@ -459,8 +459,10 @@ TEST(TimerFault, ATimerThatFailsEndsTheShowInAMessageBoxWithStatusOne) {
         ASSERT_TRUE(end.ended) << "still running after the box was answered";
         EXPECT_FALSE(end.crashed);
         EXPECT_EQ(end.status, 1);
-        EXPECT_EQ(end.err.toStdString(),
-                  std::string("qorvelin: the show stopped because of an error: ") + words + "\n");
+        EXPECT_EQ(
+            end.err.toStdString(),
+            std::string("qorvelin: 節目因錯誤而停止 (the show stopped because of an error: ") +
+                words + ")\n");
         EXPECT_LE(end.at - record.moments.at("answered"), 2000) << "ms from the answer to the end";
     }
 }

@@ -18,6 +18,7 @@
 #include "bench/show_timeline.h"
 #include "frames.h"
 #include "page_run.h"
+#include "stage/failure_words.h"
 #include "web/page_values.h"
 
 namespace {
@@ -156,7 +157,7 @@ QString Expected(const FaultCase& fault) {
         return QString::fromUtf8(fault.says);
     }
     const QString member = QString(fault.breaks.front().member).section('.', -1);
-    return QString::fromUtf8(page::kStoppedByAnError) + member + " fails, as the test made it)";
+    return QString::fromUtf8(kStoppedByAnErrorWords) + member + " fails, as the test made it)";
 }
 
 QStringList Strings(const QJsonValue& list) {
