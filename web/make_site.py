@@ -6,7 +6,7 @@ The site's index.html is the single page with two differences: it is marked as t
 so that its script, when the page is served over http(s), links the manifest and the touch
 icon and registers the worker; and its content security policy admits those files of its
 own, and nothing from anywhere else. Beside it go the manifest (with the page's own
-description and colour), the worker, robots.txt and the icons. The worker keeps every other file of the
+description and colour), the worker, robots.txt, the icons and the link card's picture. The worker keeps every other file of the
 site under the name of this build: a digest of their bytes, so that the same sources give the
 same site.
 """
@@ -20,7 +20,10 @@ import sys
 
 from page_values import page_values
 
-ICONS = {
+# The site's pictures, from the icon folder: the icons, and the picture of the show that a link
+# card shows (the page's og:image).
+PICTURES = {
+    "preview.png": "qorvelin-preview.png",
     "icon-192.png": "qorvelin-192.png",
     "icon-512.png": "qorvelin-512.png",
     "icon-maskable-512.png": "qorvelin-tile-512.png",
@@ -76,7 +79,7 @@ def main():
     (site / "manifest.webmanifest").write_text(
         json.dumps(app, ensure_ascii=False, indent=2) + "\n", encoding="utf-8")
     shutil.copyfile(robots, site / "robots.txt")
-    for name, source in ICONS.items():
+    for name, source in PICTURES.items():
         shutil.copyfile(icons / source, site / name)
 
     kept = sorted(path.name for path in site.iterdir())

@@ -15,6 +15,14 @@ namespace {
 
 constexpr QSize kScreen(1280, 800);
 
+// The size of the site's picture for link cards, as the page loads it; [] if it cannot.
+constexpr const char* kLinkCardPictureSize = R"((new Promise(resolve => {
+    const picture = new Image();
+    picture.onload = () => resolve([picture.naturalWidth, picture.naturalHeight]);
+    picture.onerror = () => resolve([]);
+    picture.src = 'preview.png';
+})))";
+
 ShowRecord PlayTheSite() {
     QJsonObject plan{
         {"engine", "chromium"},
@@ -25,24 +33,29 @@ ShowRecord PlayTheSite() {
         {"update", true},
         {"lighthouse", true}};
     // Step 3 holds its line for 3000 ms.
-    plan["steps"] = QJsonArray{At(Said(3, 300), {{"capture", "faded line"}}),
-                               At(Said(3, 500), {{"doubleClick", true}}),
-                               At(Said(3, 1900), {{"capture", "full screen"}}),
-                               At(Said(3, 1900), {{"value", "full screen"},
-                                                  {"expression",
-                                                   "document.fullscreenElement ? "
-                                                   "[innerWidth, innerHeight] : []"}})};
+    plan["steps"] = QJsonArray{
+        At(Said(3, 300), {{"capture", "faded line"}}), At(Said(3, 500), {{"doubleClick", true}}),
+        At(Said(3, 1900), {{"capture", "full screen"}}),
+        At(Said(3, 1900), {{"value", "full screen"},
+                           {"expression",
+                            "document.fullscreenElement ? "
+                            "[innerWidth, innerHeight] : []"}}),
+        // The picture a link card shows, offline from the app's own files.
+        At(Said(3, 2000), {{"value", "link card picture"}, {"expression", kLinkCardPictureSize}})};
     return PlayPage(plan);
 }
 
 using TheSite = OnThisRun;
 
 // Chromium finds nothing against installing it and nothing wrong in its manifest, and the worker
-// takes the page over at the first reload. With the server gone, the next reload plays the show.
+// takes the page over at the first reload. With the server gone, the next reload plays the show,
+// and the picture that a link card shows is there too.
 TEST_F(TheSite, InstallsAsAnAppAndPlaysOffline) {
     EXPECT_TRUE(run.facts["workerReady"].toBool()) << "no worker installed";
     EXPECT_TRUE(run.facts["controlled"].toBool()) << "the worker does not answer after a reload";
     EXPECT_TRUE(run.facts["offline"].toBool());
+    EXPECT_EQ(run.facts["values"]["link card picture"].toArray(), (QJsonArray{1200, 630}))
+        << "the link card's picture is not the app's to show offline";
     EXPECT_TRUE(run.facts["installability"].toArray().isEmpty())
         << QJsonDocument(run.facts["installability"].toArray()).toJson().constData();
     EXPECT_TRUE(run.facts["manifestErrors"].toArray().isEmpty())

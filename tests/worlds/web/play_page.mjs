@@ -29,7 +29,7 @@
 //
 // The record: {marks: [{name, at, detail}], frames: {NAME: {file, at}}, failure, and the facts:
 // title, language, icon, values, axe, quiet, hidden, keyAt, requests, consoleErrors, resources,
-// failureLine, ...}; moments in ms after the show's load.
+// failureLine, linkCard, ...}; moments in ms after the show's load.
 //
 // A plan with a `site` (the folder make web writes) serves a copy of it on 127.0.0.1 under
 // /qorvelin/, has Lighthouse judge it where the plan asks, visits it once, reloads it to see
@@ -196,6 +196,9 @@ async function play() {
     language: document.documentElement.lang,
     icon: (document.querySelector('link[rel~=icon]') || {href: ''}).href.slice(0, 22),
     failureLine: document.getElementById('failure').hidden ? '' : document.getElementById('failure').textContent,
+    linkCard: Object.fromEntries([...document.querySelectorAll(
+        'meta[name=description], meta[property^="og:"], meta[name^="twitter:"]')]
+        .map(meta => [meta.getAttribute('property') ?? meta.name, meta.content])),
     resources: performance.getEntriesByType('resource').map(entry => entry.name),
   })`));
   if (plan.update) await startTheWholeNewBuild();
