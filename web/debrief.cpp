@@ -3,30 +3,9 @@
 #include "web/page.h"
 #include "web/web_stage.h"
 
-void DrawDebrief(WebStage& stage, const CardOrderArray& cardOrder) {
-    using namespace debrief;
-    stage.SetBackColor(RGB(0, 0, 0));
-    stage.FitTo(kExtent);
-    stage.SetFontSize(kPoints);
-    stage.SetForeColor(kGrey);
-    const CardRow* rows[] = {&kFirstRow, &kSecondRow};
-    const char16_t* names[] = {page::kFirstRowWords, page::kSecondRowWords};
-    for (int row = 0; row < 2; ++row) {
-        stage.SetCurrentX(kLeft);
-        stage.SetCurrentY(RowTop(row) - kNameToRow - LineHeight(kPoints));
-        stage.Print(names[row]);
-        for (std::size_t position = 0; position < 6; ++position) {
-            const std::int16_t slot =
-                cardOrder.at(static_cast<std::size_t>(rows[row]->firstEntry) + position);
-            CardPane& card = stage.Picture1(slot);
-            card.Move(CardLeft(position), RowTop(row));
-            card.SetVisible(true);
-            PageListCard(row, slot);
-        }
-    }
-    stage.SetCurrentX(kLeft);
-    stage.SetCurrentY(LineTop());
-    stage.Print(page::kDebriefWords);
-    PagePlaceEnd(ButtonsTop());
+void ShowPageDebrief(WebStage& stage, const CardOrderArray& cardOrder) {
+    stage.FitTo(debrief::kExtent);
+    DrawDebrief(stage, cardOrder, PageListCard);
+    PagePlaceEnd(debrief::ButtonsTop());
     PageTrace("debrief", 0);
 }

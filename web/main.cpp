@@ -68,7 +68,7 @@ EMSCRIPTEN_KEEPALIVE void ShowStart() {
 EMSCRIPTEN_KEEPALIVE void ShowDebrief() {
     Attempt([] {
         if (show) {
-            DrawDebrief(show->stage, show->form.CardOrder);
+            ShowPageDebrief(show->stage, show->form.CardOrder);
         }
     });
 }

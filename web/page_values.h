@@ -22,10 +22,5 @@ inline constexpr int kExhibitDebriefMs = 20000;
 // The buttons at the end: play again, and show the two rows side by side.
 inline constexpr const char16_t* kReplayWords = u"重新播放";
 inline constexpr const char16_t* kRevealWords = u"揭曉";
-// The names of the two rows, over each, and the line under them, that says why the trick works.
-inline constexpr const char16_t* kFirstRowWords = u"第一排";
-inline constexpr const char16_t* kSecondRowWords = u"第二排";
-inline constexpr const char16_t* kDebriefWords =
-    u"第二排沒有一張是第一排的牌：每個位置點數相同，花色不同。";
 
 }  // namespace page

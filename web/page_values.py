@@ -1,6 +1,6 @@
 """The values that the page's C++ shares with its script and markup, read from page_values.h
-and, shared with the desktop, stage/window_grey.h, stage/pointer_rule.h and
-stage/failure_words.h, where each is
+and, shared with the other stages, stage/window_grey.h, stage/pointer_rule.h,
+stage/failure_words.h and show/debrief_words.h, where each is
 defined as `inline constexpr TYPE kName = VALUE;`, VALUE a whole number or a string (u"..."
 for UTF-16), which may be written as adjacent literals.
 
@@ -20,7 +20,8 @@ LITERAL = re.compile(r'u?("(?:[^"\\]|\\.)*")')
 
 HERE = pathlib.Path(__file__).resolve().parent
 HEADERS = (HERE / "page_values.h", HERE.parent / "stage" / "window_grey.h",
-           HERE.parent / "stage" / "pointer_rule.h", HERE.parent / "stage" / "failure_words.h")
+           HERE.parent / "stage" / "pointer_rule.h", HERE.parent / "stage" / "failure_words.h",
+           HERE.parent / "show" / "debrief_words.h")
 
 
 def page_values():

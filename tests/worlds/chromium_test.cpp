@@ -11,10 +11,10 @@
 #include "frames.h"
 #include "page_run.h"
 #include "pixels.h"
+#include "show/debrief_words.h"
 #include "show/show_script.h"
 #include "stage/slot_card.h"
 #include "this_run.h"
-#include "web/page_values.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST_F(InChromium, AScreenReaderHearsTheLinesAndTheCardsOfTheRow) {
 TEST_F(InChromium, AScreenReaderHearsTheDebriefAsTwoListsOfTheRowsCards) {
     const QJsonArray lists = run.facts["debriefLists"].toArray();
     ASSERT_EQ(lists.size(), 2) << "a screen reader hears no two lists";
-    const QString names[] = {QString::fromStdU16String(page::kFirstRowWords),
-                             QString::fromStdU16String(page::kSecondRowWords)};
+    const QString names[] = {QString::fromStdU16String(kFirstRowWords),
+                             QString::fromStdU16String(kSecondRowWords)};
     const char* rows[] = {"first row", "second row"};
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(rows[row]);
