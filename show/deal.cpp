@@ -28,6 +28,13 @@ int ChooseArrangement(float x) {
     return 6;
 }
 
+float DrawChoosing(int number) {
+    const auto index = static_cast<std::size_t>(number - 1);
+    const float low = index == 0 ? 0.0F : kThresholds.at(index - 1);
+    const float high = index < kThresholds.size() ? kThresholds[index] : 1.0F;
+    return (low + high) / 2;
+}
+
 const Arrangement& ArrangementSlots(int number) {
     return kArrangements.at(static_cast<std::size_t>(number - 1));
 }

@@ -12,5 +12,8 @@ using Arrangement = std::array<std::int16_t, 12>;
 // 20 % each for 3 to 6.
 int ChooseArrangement(float x);
 
+// A draw that chooses arrangement `number`, 1 to 6: the middle of its share.
+float DrawChoosing(int number);
+
 // The twelve slots of arrangement `number`, 1 to 6.
 const Arrangement& ArrangementSlots(int number);

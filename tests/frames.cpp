@@ -32,12 +32,16 @@ bool IsLit(QRgb pixel) {
     return qGray(pixel) > 64;
 }
 
-// The eighteen card images as the program holds them, at the size they show in.
+// The eighteen card images as the program holds them, at the size they show in: where that is
+// larger than the card, from the double-size images, as the program draws them there.
 const std::vector<QImage>& CardImages(QSize size) {
     static std::map<std::pair<int, int>, std::vector<QImage>> bySize;
     std::vector<QImage>& images = bySize[{size.width(), size.height()}];
+    const bool dense = size.width() > kCardWidth;
     for (int slot = static_cast<int>(images.size()); slot < 18; ++slot) {
-        const QString path = QString(QORVELIN_CARDS_DIR "/card%1.jpg").arg(slot, 2, 10, QChar('0'));
+        const QString path = QString(QORVELIN_CARDS_DIR "/card%1%2.jpg")
+                                 .arg(slot, 2, 10, QChar('0'))
+                                 .arg(dense ? "@2x" : "");
         const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
         images.push_back(image.size() == size
                              ? image
