@@ -7,7 +7,7 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
 .DEFAULT_GOAL := help
-.PHONY: help run web serve check test bench bench-web lint asan package release-build dist \
+.PHONY: help run web video serve check test bench bench-web lint asan package release-build dist \
 	check-reproducible check-tag check-dist release-notes format format-check clean
 
 INSTALL := sh tools/install-deps.sh
@@ -19,7 +19,7 @@ TEST_SLOTS := $(shell echo $$((4 * $(JOBS))))
 DIST := dist
 NODE_PACKAGES := node_modules/.package-lock.json
 # The project's own C++, for the formatter.
-CXX_FILES = $(shell find app stage show web assets tools tests bench -type f \
+CXX_FILES = $(shell find app stage show video web assets tools tests bench -type f \
 	\( -name '*.cpp' -o -name '*.h' \) -not -path '*/node_modules/*' | sort)
 
 # $(call build,PRESET[,TARGET]): configures build/PRESET the first time, then builds it.
@@ -29,8 +29,9 @@ build = { test -f build/$(1)/CMakeCache.txt || cmake --preset $(1); } && \
 help:
 	@echo "make run           build and play the show"
 	@echo "make web           build the web page, build/web/qorvelin.html, and the site, build/web/site/"
+	@echo "make video         the show as a video, build/video/qorvelin-$(VERSION).mp4 (ARRANGEMENT=N: another deal)"
 	@echo "make serve         serve the site at http://localhost:8000/"
-	@echo "make check         build the program, the page and the release, and run every test"
+	@echo "make check         build the program, the page, the video and the release, and run every test"
 	@echo "make test          the fast tests alone, in a build that make check has set up"
 	@echo "make bench         build and run the benchmark, results in build/play/bench.json"
 	@echo "make bench-web     play the page in Chromium and measure it, results in build/web/bench.json"
@@ -55,6 +56,16 @@ web:
 	@$(call build,web)
 	@echo "make web: build/web/qorvelin.html, $$(stat -c %s build/web/qorvelin.html) bytes"
 
+# The show as a video, as a class sees it: rendered from the program's own drawing in virtual
+# time and encoded by FFmpeg, the deal of arrangement ARRANGEMENT (show/deal.h, 1 to 6).
+ARRANGEMENT := 3
+VIDEO := build/video/qorvelin-$(VERSION).mp4
+video:
+	@$(INSTALL) play video
+	@$(call build,play,qorvelin_video)
+	@mkdir -p build/video
+	build/play/video/qorvelin-video $(VIDEO) $(ARRANGEMENT)
+
 # The site on this computer, to try it or install the app from: a browser counts localhost as
 # secure.
 serve: web
@@ -73,8 +84,8 @@ release-build:
 	cmake --build --preset release
 
 # Both tiers of tests: the fast one and the real worlds, with the release's.
-check: web release-build $(NODE_PACKAGES)
-	@$(INSTALL) play test-libs tests page-tests release
+check: web release-build video $(NODE_PACKAGES)
+	@$(INSTALL) play test-libs tests page-tests release video
 	@$(call build,dev)
 	ctest --preset dev --parallel $(TEST_SLOTS)
 
@@ -121,7 +132,7 @@ package:
 # The release files in $(DIST) (the dist target: tools/release.py), from a commit: a checkout
 # with uncommitted changes is refused before anything is built.
 dist:
-	@$(INSTALL) play package web release
+	@$(INSTALL) play package web release video
 	@python3 tools/release.py committed
 	@$(MAKE) --no-print-directory web
 	cmake --preset release -DQORVELIN_DIST="$(abspath $(DIST))"
@@ -145,7 +156,7 @@ release-notes:
 # make dist in two fresh clones of HEAD, at different paths and times, under different umasks,
 # time zones and locales; the two must be the same bytes. Where not, diffoscope says where.
 check-reproducible:
-	@$(INSTALL) play package web release reproducible
+	@$(INSTALL) play package web release video reproducible
 	bash tests/release/reproducible_test.sh
 
 format:

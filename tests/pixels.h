@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 
 // The brightest channel of a pixel.
 inline int Brightness(QRgb pixel) {
@@ -50,4 +51,18 @@ inline int Brightest(const QImage& image, const QRect& area) {
     ForEachPixel(image, area,
                  [&](int, int, QRgb pixel) { most = std::max(most, Brightness(pixel)); });
     return most;
+}
+
+// The mean difference of a channel between two images of one size; 255 where their sizes differ.
+inline double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return 255;
+    }
+    double sum = 0;
+    ForEachPixel(a, a.rect(), [&](int x, int y, QRgb p) {
+        const QRgb q = b.pixel(x, y);
+        sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+               std::abs(qBlue(p) - qBlue(q));
+    });
+    return sum / (3.0 * a.width() * a.height());
 }

@@ -21,6 +21,7 @@
 #   bootstrap   what a bare Debian needs before the first make: make, and git for a clone
 #               (the CI's workflows)
 #   storyboard  tools/make_storyboard.sh
+#   video       encoding the show's video (make video, make check, make dist)
 #   release     making the release files and testing them (make dist, make check)
 #   reproducible  saying where two builds of the release differ (make check-reproducible)
 #
@@ -55,6 +56,7 @@ appstream            tests                  appstreamcli, validates the metainfo
 lintian              tests                  Debian's own checks of the package, in the install test
 dpkg-dev             package,tests          dpkg-shlibdeps, which works out the .deb's library dependencies
 file                 package,tests          lets CPack find the binaries to hand to dpkg-shlibdeps
+ffmpeg               video                  encodes the show's frames into the video, and reads it in its tests
 imagemagick          storyboard             import and montage, which take the pictures and lay them out
 clang-tidy           lint                   finds bugs and risky constructs in the C++
 cppcheck             lint                   a second static analysis of the C++

@@ -2,7 +2,7 @@
 
     release.py date       prints the source's date, in seconds since 1970 (SOURCE_DATE_EPOCH)
     release.py committed  fails with one line where a tracked file has uncommitted changes
-    release.py dist VERSION PAGE SITE DEB OUT
+    release.py dist VERSION PAGE SITE DEB VIDEO OUT
                           writes the release into the folder OUT, in place of an earlier one
     release.py clean OUT  deletes the release that the folder OUT holds, and OUT if it is then
                           empty
@@ -19,9 +19,9 @@ each the date of the commit it was made from.
 
 The release: the page, qorvelin-VERSION.html; the site, qorvelin-VERSION-site.zip, whose
 files unpack into qorvelin/; the package DEB; the source, qorvelin-VERSION.tar.gz, under
-qorvelin-VERSION/; and SHA256SUMS. Every member of the two archives is dated
-SOURCE_DATE_EPOCH (the source's date where it is not given), in the order of its path's
-bytes, owned by root, readable by all and executable where the source file is.
+qorvelin-VERSION/; the video, qorvelin-VERSION.mp4; and SHA256SUMS. Every member of the two
+archives is dated SOURCE_DATE_EPOCH (the source's date where it is not given), in the order of
+its path's bytes, owned by root, readable by all and executable where the source file is.
 """
 
 import fnmatch
@@ -42,7 +42,8 @@ import zipfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SUMS = "SHA256SUMS"
 # The names of the release's files, of any version and architecture; SHA256SUMS names them.
-RELEASE_FILE = re.compile(r"qorvelin-[\w.]+(?:\.html|-site\.zip|\.tar\.gz)|qorvelin_[\w.]+_\w+\.deb")
+RELEASE_FILE = re.compile(
+    r"qorvelin-[\w.]+(?:\.html|-site\.zip|\.tar\.gz|\.mp4)|qorvelin_[\w.]+_\w+\.deb")
 
 
 def git(*arguments):
@@ -170,14 +171,14 @@ def earlier_release(folder):
     return [name for name in names if (folder / name).is_file()] + [SUMS]
 
 
-def dist(version, page, site, deb, out):
+def dist(version, page, site, deb, video, out):
     date = release_date()
     out = pathlib.Path(out)
     if os.path.lexists(out) and not out.is_dir():
         sys.exit(f"make dist: {out} is not a folder; name a folder, as DIST=FOLDER")
     earlier = earlier_release(out)
     names = [f"qorvelin-{version}.html", f"qorvelin-{version}-site.zip", pathlib.Path(deb).name,
-             f"qorvelin-{version}.tar.gz", SUMS]
+             f"qorvelin-{version}.tar.gz", f"qorvelin-{version}.mp4", SUMS]
     in_the_way = [name for name in names if os.path.lexists(out / name) and name not in earlier]
     if in_the_way:
         sys.exit(f"make dist: {out} holds {', '.join(in_the_way)}, which no release made; "
@@ -190,6 +191,7 @@ def dist(version, page, site, deb, out):
         write_site_zip(pathlib.Path(site), staging / names[1], date)
         shutil.copyfile(deb, staging / names[2])
         write_source_tar(version, staging / names[3], date)
+        shutil.copyfile(video, staging / names[4])
         write_sums(staging)
         out.mkdir(mode=0o755, parents=True, exist_ok=True)
         for name in earlier:
@@ -232,7 +234,7 @@ def main():
         print(source_date())
     elif command == "committed" and len(sys.argv) == 2:
         committed()
-    elif command == "dist" and len(sys.argv) == 7:
+    elif command == "dist" and len(sys.argv) == 8:
         dist(*sys.argv[2:])
     elif command == "clean" and len(sys.argv) == 3:
         clean(sys.argv[2])

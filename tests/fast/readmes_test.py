@@ -24,6 +24,7 @@ SECTIONS = {
     "Presenting it in a classroom": "在教室裡播放",
     "Playing it in a browser": "在瀏覽器裡播放",
     "Installing it as an app": "安裝成應用程式",
+    "The show as a video": "節目影片",
     "Installing from the .deb": "用 .deb 安裝",
 }
 FIRST_LINES = {"README.md": "[繁體中文](README.zh-TW.md)", "README.zh-TW.md": "[English](README.md)"}

@@ -1,21 +1,22 @@
 #!/bin/bash
 # The release files, made as `make dist` makes them from the builds that are there (the page
-# and the site of the web build, the hardened program of the release build), into a scratch
-# folder:
+# and the site of the web build, the hardened program of the release build, the video that
+# make video rendered), into a scratch folder:
 # every file is there and SHA256SUMS checks them; the page and the site's index.html carry
 # the same show; the source archive, unpacked, builds the same page and the site that the zip
 # unpacks to, and packs itself again byte for byte; the package's program passes
 # hardening-check, and its metadata carries the source's date. A release written into a
 # folder that holds other files leaves them there, as make clean does.
-# Usage: release_test.sh SOURCE_DIR WEB_BUILD RELEASE_BUILD VERSION [CPACK [PYTHON]]
+# Usage: release_test.sh SOURCE_DIR WEB_BUILD RELEASE_BUILD VIDEO VERSION [CPACK [PYTHON]]
 set -euo pipefail
 
 source_dir=$1
 web_build=$2
 release_build=$3
-version=$4
-cpack=${5:-cpack}
-python=${6:-python3}
+video=$4
+version=$5
+cpack=${6:-cpack}
+python=${7:-python3}
 
 source "$(dirname "$0")/shell_checks.sh"
 
@@ -29,12 +30,14 @@ echo "== the release files"
 deb=qorvelin_${version}_$(dpkg --print-architecture).deb
 dist=$scratch/dist
 "$python" "$release_tool" dist "$version" "$web_build/qorvelin.html" "$web_build/site" \
-    "$scratch/package/$deb" "$dist"
+    "$scratch/package/$deb" "$video" "$dist"
 page=qorvelin-$version.html
 site_zip=qorvelin-$version-site.zip
 source_tar=qorvelin-$version.tar.gz
+video_file=qorvelin-$version.mp4
 ls -l "$dist"
-expected=$(printf '%s\n' SHA256SUMS "$deb" "$page" "$site_zip" "$source_tar" | LC_ALL=C sort)
+expected=$(printf '%s\n' SHA256SUMS "$deb" "$page" "$site_zip" "$source_tar" "$video_file" |
+    LC_ALL=C sort)
 [ "$(LC_ALL=C ls "$dist")" = "$expected" ] || fail "the release holds: $(ls "$dist" | xargs)"
 
 echo "== SHA256SUMS"
@@ -106,7 +109,7 @@ fi
 # There, without git, the release takes the source's files and date from the archive's files:
 # the same source archive again, although the build's folders are there now.
 (cd "$unpacked" && env -u SOURCE_DATE_EPOCH "$python" tools/release.py dist "$version" \
-    "$dist/$page" "$site" "$dist/$deb" dist)
+    "$dist/$page" "$site" "$dist/$deb" "$dist/$video_file" dist)
 cmp "$unpacked/dist/$source_tar" "$dist/$source_tar" ||
     fail "the unpacked source archive makes another source archive"
 
@@ -118,7 +121,8 @@ mkdir -p "$desk/notes" "$scratch/other"
 echo mine >"$desk/notes.txt"
 echo mine >"$desk/notes/more.txt"
 cp "$dist"/* "$desk"
-"$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$desk" >/dev/null ||
+"$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$dist/$video_file" \
+    "$desk" >/dev/null ||
     fail "a release beside other files failed"
 [ "$(LC_ALL=C ls "$desk")" = "$(printf '%s\n' $expected notes notes.txt | LC_ALL=C sort)" ] ||
     fail "beside other files, the folder holds: $(ls "$desk" | xargs)"
@@ -126,8 +130,8 @@ cp "$dist"/* "$desk"
     fail "the release beside other files does not check"
 echo "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  mine.iso" \
     >"$scratch/other/SHA256SUMS"
-if "$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$scratch/other" \
-    2>"$scratch/refusal"; then
+if "$python" "$release_tool" dist "$version" "$dist/$page" "$site" "$dist/$deb" "$dist/$video_file" \
+    "$scratch/other" 2>"$scratch/refusal"; then
     fail "a release overwrote a SHA256SUMS that no release wrote"
 fi
 [ "$(wc -l <"$scratch/refusal")" -eq 1 ] && [ "$(ls "$scratch/other")" = SHA256SUMS ] &&

@@ -1,7 +1,7 @@
 // The page in Chromium, played once from its file with no fonts in sight, as a screen reader
 // reads it, with a query in its address of a kind it does not know (with which it plays as
 // without one). At the end the replay button is offered; the button beside it shows the
-// debrief, and Enter plays the show again.
+// debrief, and Enter plays the show again. Then the browser plays the show's video.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,10 @@
 namespace {
 
 ShowRecord PlayInChromium() {
-    QJsonObject plan{{"engine", "chromium"}, {"query", "?lesson=attention"}, {"hideFonts", true}};
+    QJsonObject plan{{"engine", "chromium"},
+                     {"query", "?lesson=attention"},
+                     {"hideFonts", true},
+                     {"video", QORVELIN_VIDEO}};
     const auto value = [](const char* name, const char* expression) {
         return QJsonObject{{"value", name}, {"expression", expression}};
     };
@@ -113,6 +116,17 @@ TEST_F(InChromium, AtTheEndOneButtonPlaysTheShowAgain) {
     const QImage& again = run.FrameOf("replay again").image;
     ASSERT_FALSE(again.isNull());
     ExpectEmptyInWindowColour(again);
+}
+
+// The video, made for slides and class pages, plays in the browser, as the page itself does.
+TEST_F(InChromium, PlaysTheShowsVideo) {
+    const QJsonObject video = run.facts["video"].toObject();
+    ASSERT_FALSE(video.isEmpty()) << "the video was not opened: " << QORVELIN_VIDEO;
+    EXPECT_TRUE(video["error"].isNull()) << video["error"].toString().toStdString();
+    EXPECT_EQ(video["width"].toInt(), 1920);
+    EXPECT_EQ(video["height"].toInt(), 1080);
+    EXPECT_NEAR(video["duration"].toDouble(), 97.88, 0.05);
+    EXPECT_GT(video["playedTo"].toDouble(), 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //   node play_page.mjs PLAN.json
 //
 // The plan: {engine, page, query, width, height, hideFonts, touch, site, update, lighthouse,
-// screen, out, steps: [...] or faults: [...]}. A step's moment is `at` ms after the `nth` (from
+// screen, video, out, steps: [...] or faults: [...]}. A step's moment is `at` ms after the `nth` (from
 // 0) of the show's marks named `mark` ("tick", "cards", ...), or after the load without one.
 // Each step is one of
 //   {capture: NAME, early: true}       a frame as soon as the page is there, before the show has
@@ -36,6 +36,7 @@
 // its worker take the page over, stops the server and reloads it again: the steps then follow
 // that offline page. A plan that also asks for an `update` uploads a new build of the site
 // half before that offline visit, and whole after the steps, and starts the app twice more.
+// A plan with a `video` file plays it in a tab of its own at the end.
 
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -202,6 +203,29 @@ async function play() {
     resources: performance.getEntriesByType('resource').map(entry => entry.name),
   })`));
   if (plan.update) await startTheWholeNewBuild();
+  if (plan.video) record.video = await playVideo(plan.video);
+}
+
+// A video file, opened in a tab of its own as the browser plays any video it opens, and played
+// for a second: its size and length, how far it played, and its error if it would not.
+async function playVideo(file) {
+  const page = await tab.page.browserContext().newPage();
+  try {
+    await page.goto(fileUrl(file));
+    const played = `(() => {
+      const video = document.querySelector('video');
+      video?.play().catch(() => {});
+      return video && (video.error !== null || video.currentTime > 1);
+    })()`;
+    await until(() => page.evaluate(played), 20000, 'second of the video played', 100);
+    return await page.evaluate(`(() => {
+      const video = document.querySelector('video');
+      return {width: video.videoWidth, height: video.videoHeight, duration: video.duration,
+              playedTo: video.currentTime, error: video.error?.message ?? null};
+    })()`);
+  } finally {
+    await page.close();
+  }
 }
 
 // The button beside the replay button, clicked: the two rows captured, with what a screen
