@@ -37,7 +37,7 @@ bool IsLit(QRgb pixel) {
 const std::vector<QImage>& CardImages(QSize size) {
     static std::map<std::pair<int, int>, std::vector<QImage>> bySize;
     std::vector<QImage>& images = bySize[{size.width(), size.height()}];
-    const bool dense = size.width() > kCardWidth;
+    const bool dense = static_cast<float>(size.width()) > kCardWidth;
     for (int slot = static_cast<int>(images.size()); slot < 18; ++slot) {
         const QString path = QString(QORVELIN_CARDS_DIR "/card%1%2.jpg")
                                  .arg(slot, 2, 10, QChar('0'))

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ("app", "stage", "show", "web", "assets", "tools", "tests", "bench")
+FOLDERS = ("app", "stage", "show", "video", "web", "assets", "tools", "tests", "bench")
 SKIPPED = {"node_modules"}
 
 

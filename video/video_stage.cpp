@@ -121,10 +121,9 @@ void VideoStage::Paint(const TextStroke& stroke) {
 }
 
 const QImage& VideoStage::Frame() {
-    std::vector<QRect> cards;
-    for (const auto& pane : panes_) {
-        cards.push_back(pane->isHidden() ? QRect() : pane->geometry());
-    }
+    std::vector<QRect> cards(panes_.size());
+    std::transform(panes_.begin(), panes_.end(), cards.begin(),
+                   [](const auto& pane) { return pane->isHidden() ? QRect() : pane->geometry(); });
     if (drawn_ || cards != cards_) {
         frame_ = window_.grab().toImage().convertToFormat(QImage::Format_RGB32);
         cards_ = cards;

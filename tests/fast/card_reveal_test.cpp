@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr CardOrderArray kOrder{9, 13, 6, 5, 17, 1, 10, 14, 8, 4, 15, 0, 12, 13, 14, 15, 16, 17};
 constexpr float kLine = LineHeight(30);  // one text line at 30 points
 
 using Log = std::vector<std::string>;

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -34,12 +35,10 @@ const double kLine = LineHeight(30);
 // The moment of the `nth` mark of a kind, in ms after the load; none before it has come.
 std::optional<double> MarkAt(const std::vector<VideoStage::Marking>& marks, StageMark mark,
                              int nth = 0) {
-    for (const VideoStage::Marking& marking : marks) {
-        if (marking.mark == mark && nth-- == 0) {
-            return static_cast<double>(marking.at);
-        }
-    }
-    return std::nullopt;
+    const auto found = std::find_if(marks.begin(), marks.end(), [&](const auto& marking) {
+        return marking.mark == mark && nth-- == 0;
+    });
+    return found == marks.end() ? std::nullopt : std::optional(static_cast<double>(found->at));
 }
 
 // The moments the frames are looked at, after the marks of the cards (0: the first row comes,
@@ -225,10 +224,10 @@ TEST_F(Video, EndsInTheDebriefOfTheRowsThatPlayed) {
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(testing::Message() << "row " << row);
         const QImage& shown = Taken(played[row]);
-        std::vector<int> playedSlots;
-        for (const QRect& card : Cards(shown)) {
-            playedSlots.push_back(SlotShownIn(shown, card));
-        }
+        const std::vector<QRect> cards = Cards(shown);
+        std::vector<int> playedSlots(cards.size());
+        std::transform(cards.begin(), cards.end(), playedSlots.begin(),
+                       [&shown](const QRect& card) { return SlotShownIn(shown, card); });
         EXPECT_EQ(ExpectRow(frame, CardsAt(frame, debrief::RowTop(row)),
                             [row](int k) {
                                 return QPointF(debrief::CardLeft(static_cast<std::size_t>(k)),
