@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +25,9 @@
 #include "video/video_stage.h"
 
 namespace {
+
+// The QApplication that the tests' main makes draws offscreen at 150 %, as the renderer's does.
+[[maybe_unused]] const bool kPrepared = (VideoStage::PrepareApplication(), true);
 
 constexpr int kArrangement = 3;
 constexpr double kScale = 1.5;  // pixels of a frame to a logical pixel of the show
@@ -292,10 +294,3 @@ TEST(VideoFaults, AnEncoderThatStopsLeavesNoCutFile) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    VideoStage::PrepareApplication();
-    const QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +20,9 @@
 #include "video/video_stage.h"
 
 namespace {
+
+// The QApplication that the tests' main makes draws offscreen at 150 %, as the renderer's does.
+[[maybe_unused]] const bool kPrepared = (VideoStage::PrepareApplication(), true);
 
 constexpr double kFrameMs = 1000.0 / VideoStage::kFramesPerSecond;
 
@@ -100,10 +102,3 @@ TEST(VideoFile, CarriesTheRenderersFramesInTheirPlaces) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    VideoStage::PrepareApplication();
-    const QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
