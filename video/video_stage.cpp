@@ -6,6 +6,7 @@
 
 #include "show/deal.h"
 #include "show/debrief.h"
+#include "stage/qt/utf8_locale.h"
 #include "stage/window_grey.h"
 
 namespace {
@@ -30,6 +31,7 @@ class VideoStage::Watch : public StageTrace {
 };
 
 void VideoStage::PrepareApplication() {
+    UseUtf8Locale();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "1.5");
 }

@@ -31,7 +31,8 @@ class VideoStage : public StageCore {
     static constexpr std::int64_t kLongestShowMs = 10 * 60000;
     static constexpr QSize kLogicalSize{1280, 720};
 
-    // What the QApplication needs, set before it is made: the offscreen platform at 150 %.
+    // What the QApplication needs, set before it is made: the offscreen platform at 150 %, and a
+    // UTF-8 locale, which Qt asks for (in a C locale, it says so on stderr).
     static void PrepareApplication();
 
     // Deals arrangement `arrangement` (1 to 6). Needs a QApplication, prepared.
