@@ -44,9 +44,9 @@ void Attempt(const Action& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        PageFail((kStoppedByAnErrorWords + std::string(error.what()) + ")").c_str());
+        PageFail(FailureLine(kStoppedByAnErrorWords, error.what()).c_str());
     } catch (...) {
-        PageFail((kStoppedByAnErrorWords + std::string("an unknown error)")).c_str());
+        PageFail(FailureLine(kStoppedByAnErrorWords, "an unknown error").c_str());
     }
 }
 

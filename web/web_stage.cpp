@@ -128,5 +128,5 @@ void WebStage::ShowOver() {
 }
 
 void WebStage::SayWhatFailed(const std::string& what) {
-    PageFail((kStoppedByAnErrorWords + what + ")").c_str());
+    PageFail(FailureLine(kStoppedByAnErrorWords, what).c_str());
 }

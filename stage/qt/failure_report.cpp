@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "stage/failure_words.h"
 #include "stage/qt/show_face.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool SomeoneSeesTheScreen() {
 }  // namespace
 
 QMessageBox* ReportFailure(const char* opening, const QString& what) {
-    const QString message = QString::fromUtf8(opening) + what + ")";
+    const QString message = QString::fromStdString(FailureLine(opening, what.toStdString()));
     std::fprintf(stderr, "qorvelin: %s\n", qUtf8Printable(message));
     std::fflush(stderr);
     if (!SomeoneSeesTheScreen()) {
